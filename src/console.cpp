@@ -1,0 +1,62 @@
+#include "console.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace quarnel {
+
+int report(Console& console, Failure failure, std::string_view name)
+{
+    const auto with_name = [&](std::string_view before, std::string_view after) {
+        std::string line{before};
+        line += name;
+        line += after;
+        console.err(line);
+    };
+    switch (failure) {
+    case Failure::none:
+        return 0;
+    case Failure::usage:
+        console.err("usage: quarnel filename[.sam]\n");
+        console.err("Convert ZEVO sample file to WAV format\n");
+        break;
+    case Failure::cannot_open:
+        with_name("cannot open ", "\n");
+        break;
+    case Failure::cannot_create:
+        with_name("cannot create ", "\n");
+        break;
+    case Failure::output_is_input:
+        with_name("cannot create ", ": it is the input file\n");
+        break;
+    case Failure::end_of_file:
+        console.err("end of file while reading input\n");
+        break;
+    case Failure::bad_magic:
+        console.err("format error: ZEVO not found\n");
+        break;
+    case Failure::write_error:
+        console.err("error while writing to output\n");
+        break;
+    case Failure::read_error:
+        console.err("error while reading input\n");
+        break;
+    }
+    return 1;
+}
+
+// What printing returns is not examined: there is nowhere left to report it.
+void StdConsole::out(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // The summary must stand before any later error, even where both streams
+    // go to one pipe.
+    std::fflush(stdout);
+}
+
+void StdConsole::err(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+} // namespace quarnel

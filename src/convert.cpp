@@ -1,0 +1,124 @@
+#include "convert.hpp"
+
+#include "common.hpp"
+#include "console.hpp"
+#include "header.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+// A four-character chunk identifier, without its terminator.
+constexpr std::array<std::uint8_t, 4> tag(const char (&s)[5])
+{
+    return {static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]),
+            static_cast<std::uint8_t>(s[2]), static_cast<std::uint8_t>(s[3])};
+}
+
+// What the summary line reports, all taken from the sample header.
+struct Summary {
+    std::uint32_t rate = 0;
+    std::uint8_t width = 0;
+    std::uint32_t declared_length = 0;
+};
+
+bool put(Sink& out, std::span<const std::uint8_t> bytes)
+{
+    return out.write(bytes) == bytes.size();
+}
+
+// Every byte after the header, to the end of the input, whatever the
+// declared length says. One-byte samples are signed in the sample file and
+// unsigned in WAVE, hence the flip of the top bit; a last odd byte of
+// two-byte data is dropped.
+Failure transfer(Source& in, Sink& out, bool two_byte)
+{
+    std::array<std::uint8_t, 2> sample{};
+    const auto one = std::span{sample}.first(two_byte ? 2 : 1);
+    while (read_full(in, one) == one.size()) {
+        if (!two_byte)
+            sample[0] ^= 0x80;
+        if (!put(out, one))
+            return Failure::write_error;
+    }
+    return in.failed() ? Failure::read_error : Failure::none;
+}
+
+// The WAVE header is written in file order, each field as soon as the sample
+// header has given what it needs.
+Failure convert(Source& in, Sink& out, Summary& summary)
+{
+    if (const Failure f = read_magic(in); f != Failure::none)
+        return f;
+    const std::optional<Field> length = read_field(in);
+    if (!length)
+        return Failure::end_of_file;
+    summary.declared_length = load_le32(*length);
+
+    // 36 counts the header bytes after the RIFF size field; sizes wrap at 32 bits.
+    const std::uint32_t riff_size = summary.declared_length + 36u;
+    static constexpr std::array<std::uint8_t, 4> pcm_mono{1, 0, 1, 0};
+    if (!put(out, tag("RIFF")) || !put(out, store_le32(riff_size)) || !put(out, tag("WAVE")) ||
+        !put(out, tag("fmt ")) || !put(out, store_le32(16)) || !put(out, pcm_mono))
+        return Failure::write_error;
+
+    const std::optional<Field> rate = read_field(in);
+    if (!rate)
+        return Failure::end_of_file;
+    summary.rate = load_le32(*rate);
+    if (!put(out, *rate))
+        return Failure::write_error;
+
+    const std::optional<Field> width_field = read_field(in);
+    if (!width_field)
+        return Failure::end_of_file;
+    summary.width = (*width_field)[0];
+    const bool two_byte = two_byte_samples(summary.width);
+    const std::uint32_t byte_rate = two_byte ? summary.rate * 2u : summary.rate;
+    const std::uint16_t block_align = two_byte ? 2 : 1;
+    const std::array<std::uint8_t, 2> bits{summary.width, 0};
+    if (!put(out, store_le32(byte_rate)) || !put(out, store_le16(block_align)) || !put(out, bits) ||
+        !put(out, tag("data")) || !put(out, *length))
+        return Failure::write_error;
+
+    return transfer(in, out, two_byte);
+}
+
+// Counted from the declared length in 64 bits, so it never wraps. Width 0
+// would divide by zero; every byte is one sample then.
+std::uint64_t sample_count(const Summary& s)
+{
+    if (s.width == 0)
+        return s.declared_length;
+    return std::uint64_t{s.declared_length} * 8 / s.width;
+}
+
+std::string summary_line(std::string_view name, const Summary& s)
+{
+    std::string line{name};
+    if (line.size() < 12)
+        line.append(12 - line.size(), ' ');
+    line += ' ' + std::to_string(s.rate) + "Hz, " + std::to_string(s.width) + " bits, " +
+            std::to_string(sample_count(s)) + " samples\n";
+    return line;
+}
+
+} // namespace
+
+int run(Source& in, Sink& out, std::string_view output_name, Console& console)
+{
+    Summary summary;
+    if (const Failure f = convert(in, out, summary); f != Failure::none)
+        return report(console, f);
+    console.out(summary_line(output_name, summary));
+    if (!out.close())
+        return report(console, Failure::write_error);
+    in.close();
+    return 0;
+}
+
+} // namespace quarnel

@@ -1,0 +1,57 @@
+#include "files.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace quarnel {
+
+std::size_t FileSource::read(std::span<std::uint8_t> buf)
+{
+    // Once the stream has failed, it stays failed: a retry that happened to
+    // succeed would put a gap into the data.
+    if (!file_ || std::ferror(file_.get()))
+        return 0;
+    return std::fread(buf.data(), 1, buf.size(), file_.get());
+}
+
+bool FileSource::failed() const
+{
+    return file_ && std::ferror(file_.get()) != 0;
+}
+
+std::size_t FileSink::write(std::span<const std::uint8_t> buf)
+{
+    if (!file_)
+        return 0;
+    return std::fwrite(buf.data(), 1, buf.size(), file_.get());
+}
+
+bool FileSink::close()
+{
+    return file_ && std::fclose(file_.release()) == 0;
+}
+
+std::optional<FileSource> open_input(const std::string& name)
+{
+    FilePtr file{std::fopen(name.c_str(), "rb")};
+    std::error_code ec;
+    if (!file || fs::is_directory(name, ec))
+        return std::nullopt;
+    return FileSource{std::move(file), name};
+}
+
+Failure create_output(const std::string& name, const FileSource& input, std::optional<FileSink>& sink)
+{
+    std::error_code ec;
+    if (fs::equivalent(name, input.path(), ec))
+        return Failure::output_is_input;
+    FilePtr file{std::fopen(name.c_str(), "wb")};
+    if (!file)
+        return Failure::cannot_create;
+    sink.emplace(std::move(file));
+    return Failure::none;
+}
+
+} // namespace quarnel

@@ -1,0 +1,53 @@
+// The seam over real files: the input opened for reading, the output
+// created for writing, both as buffered binary streams.
+#pragma once
+
+#include "common.hpp"
+#include "seam.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quarnel {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+class FileSource final : public Source {
+public:
+    FileSource(FilePtr file, std::string path) : file_{std::move(file)}, path_{std::move(path)} {}
+    std::size_t read(std::span<std::uint8_t> buf) override;
+    bool failed() const override;
+    void close() override { file_.reset(); }
+    // The file that was opened.
+    const std::string& path() const { return path_; }
+
+private:
+    FilePtr file_;
+    std::string path_;
+};
+
+class FileSink final : public Sink {
+public:
+    explicit FileSink(FilePtr file) : file_{std::move(file)} {}
+    std::size_t write(std::span<const std::uint8_t> buf) override;
+    bool close() override;
+
+private:
+    FilePtr file_;
+};
+
+// Opens the sample file; nothing when it cannot be read as one (a folder
+// cannot).
+std::optional<FileSource> open_input(const std::string& name);
+
+// Creates the output, or empties the file of that name, into `sink`.
+// Refuses when that file is the input itself (the same name, a hard link or
+// a symbolic link to it), before anything is emptied.
+Failure create_output(const std::string& name, const FileSource& input, std::optional<FileSink>& sink);
+
+} // namespace quarnel

@@ -1,0 +1,54 @@
+// The narrow seam all file I/O of a conversion goes through. Tests put
+// sources and sinks of their own behind it to fail any read, write or close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quarnel {
+
+class Source {
+public:
+    virtual ~Source() = default;
+    // Delivers up to buf.size() bytes and returns how many. A count short of
+    // the request may come at any time; 0 means the end of the data or an
+    // error, which failed() tells apart.
+    virtual std::size_t read(std::span<std::uint8_t> buf) = 0;
+    virtual bool failed() const = 0;
+    // The result of closing the input is of no consequence to the run.
+    virtual void close() = 0;
+};
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // Returns how many bytes were taken; fewer than asked means failure.
+    virtual std::size_t write(std::span<const std::uint8_t> buf) = 0;
+    // Writes out whatever is still held; false when that fails.
+    virtual bool close() = 0;
+};
+
+// Standard output and standard error.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void out(std::string_view text) = 0;
+    virtual void err(std::string_view text) = 0;
+};
+
+// Reads until buf is full or the source has nothing more; returns the count.
+inline std::size_t read_full(Source& in, std::span<std::uint8_t> buf)
+{
+    std::size_t got = 0;
+    while (got < buf.size()) {
+        const std::size_t n = in.read(buf.subspan(got));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+} // namespace quarnel

@@ -1,0 +1,291 @@
+// The built program, run in a fresh folder for every case: its status, both
+// streams, and every file it leaves behind.
+#include "samples.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace quarnel::testing;
+
+namespace {
+
+std::string text(const Bytes& b) { return {b.begin(), b.end()}; }
+
+const std::string tiny = text(tiny_sample);
+const std::string tiny_wav = text(tiny_wave);
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in{p, std::ios::binary};
+    return {std::istreambuf_iterator<char>{in}, {}};
+}
+
+void spit(const fs::path& p, const std::string& content)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream{p, std::ios::binary} << content;
+}
+
+// What a folder holds: each file by its contents, each folder as "<dir>",
+// each symbolic link as "-> target".
+using Tree = std::map<std::string, std::string>;
+
+Tree with_folders(Tree tree)
+{
+    Tree all = tree;
+    for (const auto& [name, content] : tree)
+        for (fs::path p = fs::path{name}.parent_path(); !p.empty(); p = p.parent_path())
+            all[p.string()] = "<dir>";
+    return all;
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "quarnel-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+        fs::create_directory(work());
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    fs::path work() const { return base_ / "work"; }
+
+    Result run(const std::vector<std::string>& args, const std::string& cwd = "")
+    {
+        const fs::path out = base_ / "stdout";
+        const fs::path err = base_ / "stderr";
+        const fs::path dir = work() / cwd;
+        std::vector<char*> argv{const_cast<char*>(QUARNEL_BINARY)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
+                chdir(dir.c_str()) != 0)
+                _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        Result r;
+        int wstatus = 0;
+        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+            r.status = WEXITSTATUS(wstatus);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    void put(const std::string& name, const std::string& content) { spit(work() / name, content); }
+
+    Tree tree() const
+    {
+        Tree t;
+        for (const auto& entry : fs::recursive_directory_iterator{work()}) {
+            const std::string name = entry.path().lexically_relative(work()).string();
+            if (entry.is_symlink())
+                t[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_directory())
+                t[name] = "<dir>";
+            else
+                t[name] = slurp(entry.path());
+        }
+        return t;
+    }
+
+private:
+    fs::path base_;
+};
+
+std::string summary(const std::string& name)
+{
+    std::string padded = name;
+    if (padded.size() < 12)
+        padded.resize(12, ' ');
+    return padded + tiny_summary;
+}
+
+// How the argument becomes the name read and the name written.
+struct NameCase {
+    std::vector<std::string> args;
+    std::string input;   // relative to the test folder
+    std::string output;  // relative to the test folder
+    std::string printed; // the output as the program names it
+    std::string cwd = "";
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    for (const std::string& a : c.args)
+        *os << '"' << (a.size() > 20 ? a.substr(0, 20) + "..." : a) << "\" ";
+}
+
+class Names : public Cli, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(Names, FormInputAndOutput)
+{
+    const NameCase& c = GetParam();
+    put(c.input, tiny);
+    fs::create_directories(work() / c.cwd);
+    const Result r = run(c.args, c.cwd);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary(c.printed));
+    EXPECT_EQ(r.err, "");
+    Tree expected = with_folders({{c.input, tiny}, {c.output, tiny_wav}});
+    if (!c.cwd.empty())
+        expected[c.cwd] = "<dir>";
+    EXPECT_EQ(tree(), expected);
+}
+
+const std::string name251(251, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Names,
+    ::testing::Values(NameCase{{"boom"}, "boom.SAM", "boom.WAV", "boom.WAV"},
+                      NameCase{{"boom.sam"}, "boom.sam", "boom.WAV", "boom.WAV"},
+                      NameCase{{"SND\\BOOM"}, "SND/BOOM.SAM", "SND/BOOM.WAV", "SND/BOOM.WAV"},
+                      NameCase{{"boom."}, "boom.", "boom.WAV", "boom.WAV"},
+                      NameCase{{"boom.s"}, "boom.s", "boom.WAV", "boom.WAV"},
+                      NameCase{{"a.b.c"}, "a.b.c", "a.b.WAV", "a.b.WAV"},
+                      NameCase{{"dir.old\\boom"}, "dir.old/boom.SAM", "dir.old/boom.WAV", "dir.old/boom.WAV"},
+                      NameCase{{"..\\boom"}, "boom.SAM", "boom.WAV", "../boom.WAV", "sub"},
+                      NameCase{{""}, ".SAM", ".WAV", ".WAV"},
+                      NameCase{{name251}, name251 + ".SAM", name251 + ".WAV", name251 + ".WAV"},
+                      NameCase{{"boom", "other", ""}, "boom.SAM", "boom.WAV", "boom.WAV"}));
+
+// Every failure: its message, its status, and what stands on disk after it.
+struct FailureCase {
+    std::string what;
+    std::function<void(Cli&, const fs::path&)> setup;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    Tree after;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
+class Failures : public Cli, public ::testing::WithParamInterface<FailureCase> {
+public:
+    using Cli::put;
+};
+
+TEST_P(Failures, LeaveWhatWasWritten)
+{
+    const FailureCase& c = GetParam();
+    c.setup(*this, work());
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(tree(), c.after);
+}
+
+const std::string header(std::size_t n) { return tiny_wav.substr(0, n); }
+const std::string name300(300, 'n');
+const std::string big_sample = text(sample_file(8, 800, 200000, Bytes(200000, 0x01)));
+
+void none(Cli&, const fs::path&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Failures,
+    ::testing::Values(
+        FailureCase{"no_argument", none, {}, "",
+                    "usage: quarnel filename[.sam]\nConvert ZEVO sample file to WAV format\n", {}},
+        FailureCase{"missing_input", none, {"boom"}, "", "cannot open boom.SAM\n", {}},
+        FailureCase{"name_too_long", none, {name300}, "", "cannot open " + name300 + ".SAM\n", {}},
+        FailureCase{"input_is_a_folder",
+                    [](Cli&, const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
+                    {"boom"}, "", "cannot open boom.SAM\n", {{"boom.SAM", "<dir>"}}},
+        FailureCase{"output_is_a_folder",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "boom.SAM", tiny);
+                        fs::create_directory(w / "boom.WAV");
+                    },
+                    {"boom"}, "", "cannot create boom.WAV\n", {{"boom.SAM", tiny}, {"boom.WAV", "<dir>"}}},
+        FailureCase{"empty_input", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", ""); },
+                    {"boom"}, "", "end of file while reading input\n", {{"boom.SAM", ""}, {"boom.WAV", ""}}},
+        FailureCase{"wrong_magic", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", "RIFF" + tiny.substr(4)); },
+                    {"boom"}, "", "format error: ZEVO not found\n",
+                    {{"boom.SAM", "RIFF" + tiny.substr(4)}, {"boom.WAV", ""}}},
+        FailureCase{"short_rate", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", tiny.substr(0, 10)); },
+                    {"boom"}, "", "end of file while reading input\n",
+                    {{"boom.SAM", tiny.substr(0, 10)}, {"boom.WAV", header(24)}}},
+        FailureCase{"short_width", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", tiny.substr(0, 12)); },
+                    {"boom"}, "", "end of file while reading input\n",
+                    {{"boom.SAM", tiny.substr(0, 12)}, {"boom.WAV", header(28)}}},
+        FailureCase{"full_device_at_close",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "boom.SAM", tiny);
+                        fs::create_symlink("/dev/full", w / "boom.WAV");
+                    },
+                    {"boom"}, summary("boom.WAV"), "error while writing to output\n",
+                    {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}},
+        FailureCase{"full_device_in_the_data",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "boom.SAM", big_sample);
+                        fs::create_symlink("/dev/full", w / "boom.WAV");
+                    },
+                    {"boom"}, "", "error while writing to output\n",
+                    {{"boom.SAM", big_sample}, {"boom.WAV", "-> /dev/full"}}},
+        FailureCase{"output_named_as_input", [](Cli&, const fs::path& w) { spit(w / "boom.WAV", tiny); },
+                    {"boom.WAV"}, "", "cannot create boom.WAV: it is the input file\n", {{"boom.WAV", tiny}}},
+        FailureCase{"output_hard_linked_to_input",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "boom.sam", tiny);
+                        fs::create_hard_link(w / "boom.sam", w / "boom.WAV");
+                    },
+                    {"boom.sam"}, "", "cannot create boom.WAV: it is the input file\n",
+                    {{"boom.sam", tiny}, {"boom.WAV", tiny}}},
+        FailureCase{"output_linked_to_input",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "snd/boom.sam", tiny);
+                        fs::create_symlink("boom.sam", w / "snd/boom.WAV");
+                    },
+                    {"snd\\boom.sam"}, "", "cannot create snd/boom.WAV: it is the input file\n",
+                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}}),
+    [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
+
+TEST_F(Cli, ExistingOutputIsRewritten)
+{
+    put("boom.SAM", tiny);
+    put("boom.WAV", std::string(100000, 'x'));
+    const Result r = run({"boom"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary("boom.WAV"));
+    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"boom.WAV", tiny_wav}}));
+}
+
+TEST_F(Cli, OnlyTheFirstArgumentIsConverted)
+{
+    put("boom.SAM", tiny);
+    put("other.SAM", tiny);
+    EXPECT_EQ(run({"boom", "other"}).status, 0);
+    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"boom.WAV", tiny_wav}, {"other.SAM", tiny}}));
+}
+
+} // namespace

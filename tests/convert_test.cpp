@@ -1,0 +1,234 @@
+// The conversion run over in-memory files: the bytes it writes, what it
+// prints and returns, and what it leaves after each kind of failure.
+#include "convert.hpp"
+#include "memory_io.hpp"
+#include "samples.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace quarnel;
+using namespace quarnel::testing;
+
+namespace {
+
+std::uint32_t le32_at(const Bytes& b, std::size_t offset)
+{
+    return std::uint32_t{b.at(offset)} | std::uint32_t{b.at(offset + 1)} << 8 |
+           std::uint32_t{b.at(offset + 2)} << 16 | std::uint32_t{b.at(offset + 3)} << 24;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+    Bytes written;
+    bool output_closed;
+    bool input_closed;
+    std::size_t input_position;
+};
+
+Outcome convert(const Bytes& file, std::size_t read_fails_at = never, std::size_t write_fails_at = never,
+                bool close_fails = false, std::size_t most_per_read = never)
+{
+    MemorySource in{file, read_fails_at, most_per_read};
+    MemorySink out{write_fails_at, close_fails};
+    StringConsole console;
+    const int status = run(in, out, "BOOM.WAV", console);
+    return {status, console.out(), console.err(), out.bytes(), out.closed(), in.closed(), in.position()};
+}
+
+const std::string write_error = "error while writing to output\n";
+const std::string end_of_file = "end of file while reading input\n";
+
+} // namespace
+
+TEST(Conversion, EightBitSamplesGetTheirTopBitFlipped)
+{
+    const Outcome r = convert(tiny_sample);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.written, tiny_wave);
+    EXPECT_EQ(r.out, "BOOM.WAV    " + tiny_summary);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.output_closed);
+    EXPECT_TRUE(r.input_closed);
+}
+
+TEST(Conversion, SixteenBitPairsPassUnchangedAndAnOddLastByteIsDropped)
+{
+    const Outcome r = convert(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F}));
+    EXPECT_EQ(r.out, "BOOM.WAV     400Hz, 16 bits, 2 samples\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Conversion, SplitReadsChangeNothing)
+{
+    const Bytes file = sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42});
+    for (const std::size_t most : {1, 3}) {
+        const Outcome r = convert(file, never, never, false, most);
+        EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F})) << most;
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The header's sizes and the summary's count come from the header alone,
+// whatever data follows and whatever the width byte says.
+struct HeaderCase {
+    std::uint8_t width;
+    std::uint32_t rate;
+    std::uint32_t declared;
+    std::size_t data_size;
+    std::uint32_t riff_size;
+    std::uint32_t byte_rate;
+    std::uint8_t block_align;
+    std::size_t data_written;
+    const char* summary;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << "width " << int{c.width} << ", declared " << c.declared << ", " << c.data_size << " data bytes";
+}
+
+class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderFields, ComeFromTheSampleHeader)
+{
+    const HeaderCase& c = GetParam();
+    Bytes data(c.data_size);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7);
+    const Outcome r = convert(sample_file(c.width, c.rate, c.declared, data));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.written.size(), 44 + c.data_written);
+    EXPECT_EQ(le32_at(r.written, 4), c.riff_size);
+    EXPECT_EQ(le32_at(r.written, 24), c.rate);
+    EXPECT_EQ(le32_at(r.written, 28), c.byte_rate);
+    EXPECT_EQ(r.written[32], c.block_align);
+    EXPECT_EQ(r.written[33], 0);
+    EXPECT_EQ(r.written[34], c.width);
+    EXPECT_EQ(r.written[35], 0);
+    EXPECT_EQ(le32_at(r.written, 40), c.declared);
+    const bool flipped = c.width != 16;
+    for (std::size_t i = 0; i < c.data_written; ++i)
+        ASSERT_EQ(r.written[44 + i], flipped ? data[i] ^ 0x80 : data[i]) << "sample byte " << i;
+    EXPECT_EQ(r.out, c.summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, HeaderFields,
+    ::testing::Values(
+        // Exactly a header: a complete WAVE header and no data.
+        HeaderCase{8, 800, 300, 0, 336, 800, 1, 0, "BOOM.WAV     800Hz, 8 bits, 300 samples\n"},
+        // Declared length short of, and beyond, the data that follows.
+        HeaderCase{8, 11025, 0, 10, 36, 11025, 1, 10, "BOOM.WAV     11025Hz, 8 bits, 0 samples\n"},
+        HeaderCase{8, 8000, 100, 10, 136, 8000, 1, 10, "BOOM.WAV     8000Hz, 8 bits, 100 samples\n"},
+        // Any width but 16 is one-byte samples, written as it stands.
+        HeaderCase{12, 5000, 100, 9, 136, 5000, 1, 9, "BOOM.WAV     5000Hz, 12 bits, 66 samples\n"},
+        HeaderCase{0, 5000, 7, 7, 43, 5000, 1, 7, "BOOM.WAV     5000Hz, 0 bits, 7 samples\n"},
+        HeaderCase{16, 22050, 7, 6, 43, 44100, 2, 6, "BOOM.WAV     22050Hz, 16 bits, 3 samples\n"},
+        // Sizes wrap at 32 bits; the summary's numbers never do.
+        HeaderCase{1, 8000, 0x80000000u, 3, 0x80000024u, 8000, 1, 3,
+                   "BOOM.WAV     8000Hz, 1 bits, 17179869184 samples\n"},
+        HeaderCase{16, 0xFFFFFFFFu, 0xFFFFFFF0u, 0, 0x14u, 0xFFFFFFFEu, 2, 0,
+                   "BOOM.WAV     4294967295Hz, 16 bits, 2147483640 samples\n"}));
+
+TEST(Conversion, NameLongerThanTheColumnIsPrintedWhole)
+{
+    MemorySource in{sample_file(8, 800, 0, {})};
+    MemorySink out;
+    StringConsole console;
+    ASSERT_EQ(run(in, out, "snd/a-long-name.WAV", console), 0);
+    EXPECT_EQ(console.out(), "snd/a-long-name.WAV 800Hz, 8 bits, 0 samples\n");
+}
+
+TEST(Conversion, HeaderCutShortAnywhere)
+{
+    const Bytes whole = sample_file(8, 800, 4, {});
+    for (std::size_t size = 0; size < 16; ++size) {
+        const Outcome r = convert(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        // What the WAVE header had reached when the read that came up short was made.
+        const std::size_t written = size < 8 ? 0 : size < 12 ? 24 : 28;
+        EXPECT_EQ(r.status, 1) << size;
+        EXPECT_EQ(r.err, end_of_file) << size;
+        EXPECT_EQ(r.out, "") << size;
+        EXPECT_EQ(r.written, Bytes(header_8bit_800hz_len4.begin(),
+                                   header_8bit_800hz_len4.begin() + static_cast<std::ptrdiff_t>(written)))
+            << size;
+        EXPECT_FALSE(r.output_closed) << size;
+    }
+}
+
+TEST(Conversion, ReadFailingInTheHeaderIsTheEndOfTheFile)
+{
+    const Outcome r = convert(sample_file(8, 800, 4, {1, 2}), 10);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, end_of_file);
+    EXPECT_EQ(r.written.size(), 24u);
+}
+
+TEST(Conversion, WrongMagicWritesNothing)
+{
+    for (const Bytes& start : {Bytes{'z', 'e', 'v', 'o'}, Bytes{'Z', 'E', 'V', 'A'}, Bytes{'R', 'I', 'F', 'F'}}) {
+        Bytes file = sample_file(8, 800, 4, {1, 2, 3, 4});
+        std::copy(start.begin(), start.end(), file.begin());
+        const Outcome r = convert(file);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "format error: ZEVO not found\n");
+        EXPECT_EQ(r.written.size(), 0u);
+        EXPECT_EQ(r.input_position, 4u) << "nothing is read after the magic";
+    }
+    // Too short to hold the magic at all: the end of the file is reported first.
+    EXPECT_EQ(convert({'Z', 'E', 'V'}).err, end_of_file);
+    EXPECT_EQ(convert({'x', 'y', 'z'}).err, end_of_file);
+}
+
+TEST(Conversion, WriteFailingAtAnyByte)
+{
+    const Bytes data{0x00, 0x7F, 0x80, 0xFF, 0x10};
+    const Bytes good = cat(header_8bit_800hz_len4, {0x80, 0xFF, 0x00, 0x7F, 0x90});
+    const Bytes file = sample_file(8, 800, 4, data);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        const Outcome r = convert(file, never, at);
+        EXPECT_EQ(r.status, 1) << at;
+        EXPECT_EQ(r.err, write_error) << at;
+        EXPECT_EQ(r.out, "") << at;
+        EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+        EXPECT_FALSE(r.output_closed) << at;
+        // No header read is made after a failing header write.
+        if (at < 44) {
+            EXPECT_EQ(r.input_position, at < 24 ? 8u : at < 28 ? 12u : 16u) << at;
+        }
+    }
+}
+
+TEST(Conversion, CloseFailingComesAfterTheSummary)
+{
+    const Outcome r = convert(tiny_sample, never, never, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "BOOM.WAV    " + tiny_summary);
+    EXPECT_EQ(r.err, write_error);
+    EXPECT_EQ(r.written, tiny_wave);
+    EXPECT_FALSE(r.input_closed);
+}
+
+TEST(Conversion, ReadFailingInTheDataIsReported)
+{
+    const Outcome eight = convert(tiny_sample, 16 + 3);
+    EXPECT_EQ(eight.status, 1);
+    EXPECT_EQ(eight.err, "error while reading input\n");
+    EXPECT_EQ(eight.out, "");
+    EXPECT_EQ(eight.written, cat(header_8bit_800hz_len4, {0x80, 0xFF, 0x00}));
+    EXPECT_FALSE(eight.output_closed);
+
+    // Half a sample before the failure is not written.
+    const Outcome sixteen = convert(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), 16 + 3);
+    EXPECT_EQ(sixteen.status, 1);
+    EXPECT_EQ(sixteen.err, "error while reading input\n");
+    EXPECT_EQ(sixteen.written, cat(header_16bit_400hz_len5, {0x01, 0x80}));
+}

@@ -1,0 +1,105 @@
+// In-memory sources and sinks for the seam, with faults placed at byte
+// offsets so a test can fail any read, write or close at any byte.
+#pragma once
+
+#include "seam.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quarnel::testing {
+
+inline constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
+
+class MemorySource final : public Source {
+public:
+    explicit MemorySource(std::vector<std::uint8_t> data, std::size_t fail_at = never,
+                          std::size_t most_per_read = never)
+        : data_{std::move(data)}, fail_at_{fail_at}, most_per_read_{most_per_read}
+    {
+    }
+
+    // Delivers the bytes before fail_at, then reports an error; delivers no
+    // more than most_per_read bytes at a time, as a pipe may.
+    std::size_t read(std::span<std::uint8_t> buf) override
+    {
+        ++reads_;
+        if (error_ || buf.empty())
+            return 0;
+        std::size_t n = std::min({buf.size(), most_per_read_, data_.size() - pos_});
+        if (fail_at_ != never && pos_ + n > fail_at_)
+            n = fail_at_ - pos_;
+        if (n == 0 && pos_ == fail_at_) {
+            error_ = true;
+            return 0;
+        }
+        std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buf.begin());
+        pos_ += n;
+        return n;
+    }
+    bool failed() const override { return error_; }
+    void close() override { closed_ = true; }
+
+    std::size_t position() const { return pos_; }
+    std::size_t reads() const { return reads_; }
+    bool closed() const { return closed_; }
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::size_t fail_at_;
+    std::size_t most_per_read_;
+    std::size_t pos_ = 0;
+    std::size_t reads_ = 0;
+    bool error_ = false;
+    bool closed_ = false;
+};
+
+class MemorySink final : public Sink {
+public:
+    // Takes bytes up to offset fail_at and none after it; fails its close
+    // when fail_close is set.
+    explicit MemorySink(std::size_t fail_at = never, bool fail_close = false)
+        : fail_at_{fail_at}, fail_close_{fail_close}
+    {
+    }
+
+    std::size_t write(std::span<const std::uint8_t> buf) override
+    {
+        const std::size_t room = fail_at_ == never ? buf.size() : fail_at_ - bytes_.size();
+        const std::size_t n = std::min(buf.size(), room);
+        bytes_.insert(bytes_.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
+        return n;
+    }
+    bool close() override
+    {
+        closed_ = true;
+        return !fail_close_;
+    }
+
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    bool closed() const { return closed_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t fail_at_;
+    bool fail_close_;
+    bool closed_ = false;
+};
+
+class StringConsole final : public Console {
+public:
+    void out(std::string_view text) override { out_ += text; }
+    void err(std::string_view text) override { err_ += text; }
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+private:
+    std::string out_;
+    std::string err_;
+};
+
+} // namespace quarnel::testing
