@@ -69,7 +69,7 @@ TEST(Conversion, SixteenBitPairsPassUnchangedAndAnOddLastByteIsDropped)
 TEST(Conversion, SplitReadsChangeNothing)
 {
     const Bytes file = sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42});
-    for (const std::size_t most : {1, 3}) {
+    for (const std::size_t most : {std::size_t{1}, std::size_t{3}}) {
         const Outcome r = convert(file, never, never, false, most);
         EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F})) << most;
         EXPECT_EQ(r.status, 0);
