@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quarnel {
@@ -31,19 +32,37 @@ bool put(Sink& out, std::span<const std::uint8_t> bytes)
     return out.write(bytes) == bytes.size();
 }
 
-// Every byte after the header, to the end of the input, whatever the
-// declared length says. One-byte samples are signed in the sample file and
-// unsigned in WAVE, hence the flip of the top bit; a last odd byte of
-// two-byte data is dropped.
+// One-byte samples are signed in the sample file and unsigned in WAVE.
+// A plain loop over bytes, so that the compiler vectorises it.
+void flip_top_bits(std::span<std::uint8_t> samples)
+{
+    for (std::uint8_t& b : samples)
+        b ^= 0x80;
+}
+
+// Moves every byte after the header, to the end of the input, whatever the
+// declared length says, a block at a time. A read may end inside a two-byte
+// sample; its first byte is carried to the front of the next block. A last
+// odd byte of two-byte data is dropped.
 Failure transfer(Source& in, Sink& out, bool two_byte)
 {
-    std::array<std::uint8_t, 2> sample{};
-    const auto one = std::span{sample}.first(two_byte ? 2 : 1);
-    while (read_full(in, one) == one.size()) {
+    static_assert(transfer_block_size % 2 == 0, "a block holds whole two-byte samples");
+    const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(transfer_block_size);
+    const std::span<std::uint8_t> block{storage.get(), transfer_block_size};
+    std::size_t carried = 0;
+    for (;;) {
+        const std::size_t got = in.read(block.subspan(carried));
+        if (got == 0)
+            break;
+        const std::size_t held = carried + got;
+        const std::size_t whole = two_byte ? held - held % 2 : held;
         if (!two_byte)
-            sample[0] ^= 0x80;
-        if (!put(out, one))
+            flip_top_bits(block.first(whole));
+        if (!put(out, block.first(whole)))
             return Failure::write_error;
+        carried = held - whole;
+        if (carried != 0)
+            block[0] = block[whole];
     }
     return in.failed() ? Failure::read_error : Failure::none;
 }

@@ -4,9 +4,14 @@
 
 #include "seam.hpp"
 
+#include <cstddef>
 #include <string_view>
 
 namespace quarnel {
+
+// How many bytes of samples move at a time: the run's only buffer, so its
+// memory does not grow with the file.
+inline constexpr std::size_t transfer_block_size = 256 * 1024;
 
 // Converts `in` into `out`, prints the summary line (which names the output
 // `output_name`) or the failure on `console`, and returns the exit status.

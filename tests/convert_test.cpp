@@ -232,3 +232,66 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
     EXPECT_EQ(sixteen.err, "error while reading input\n");
     EXPECT_EQ(sixteen.written, cat(header_16bit_400hz_len5, {0x01, 0x80}));
 }
+
+// The samples move in blocks; whatever the block and read sizes, the bytes
+// written are those of converting one sample at a time.
+namespace {
+
+Bytes pattern(std::size_t n)
+{
+    Bytes data(n);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
+    return data;
+}
+
+// The samples one at a time: the top bit flipped, or whole pairs copied.
+Bytes converted_samples(const Bytes& data, std::uint8_t width)
+{
+    Bytes out;
+    if (width == 16) {
+        out.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() - data.size() % 2));
+    } else {
+        for (const std::uint8_t b : data)
+            out.push_back(b ^ 0x80);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Transfer, BlockEdgesAndSplitReads)
+{
+    constexpr std::size_t block = transfer_block_size;
+    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}})
+        for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
+            for (const std::size_t most : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
+                const Bytes data = pattern(size);
+                const Outcome r = convert(sample_file(width, 8000, 0, data), never, never, false, most);
+                ASSERT_EQ(r.status, 0);
+                ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
+                    << "width " << int{width} << ", " << size << " bytes, reads of at most " << most;
+            }
+}
+
+TEST(Transfer, FailuresInsideALaterBlock)
+{
+    const std::size_t size = 2 * transfer_block_size + 3;
+    const Bytes data = pattern(size);
+    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+        const Bytes file = sample_file(width, 8000, 0, data);
+        const Bytes good = convert(file).written;
+        ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
+        for (const std::size_t offset : {transfer_block_size + 1, transfer_block_size + 2}) {
+            const Outcome w = convert(file, never, 44 + offset);
+            EXPECT_EQ(w.err, "error while writing to output\n");
+            EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)));
+
+            // What arrived before a read error is written, in whole samples.
+            const Outcome r = convert(file, 16 + offset);
+            EXPECT_EQ(r.err, "error while reading input\n");
+            const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
+            EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)));
+        }
+    }
+}
