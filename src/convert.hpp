@@ -10,8 +10,10 @@
 namespace quarnel {
 
 // How many bytes of samples move at a time: the run's only buffer, so its
-// memory does not grow with the file.
-inline constexpr std::size_t transfer_block_size = 256 * 1024;
+// memory does not grow with the file. 64 KiB stays in the processor's
+// caches between the read and the write, and measured fastest of 64 KiB to
+// 1 MiB.
+inline constexpr std::size_t transfer_block_size = 64 * 1024;
 
 // Converts `in` into `out`, prints the summary line (which names the output
 // `output_name`) or the failure on `console`, and returns the exit status.
