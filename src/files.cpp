@@ -1,5 +1,7 @@
 #include "files.hpp"
 
+#include "lookup.hpp"
+
 #include <filesystem>
 #include <system_error>
 
@@ -35,19 +37,23 @@ bool FileSink::close()
 
 std::optional<FileSource> open_input(const std::string& name)
 {
-    FilePtr file{std::fopen(name.c_str(), "rb")};
-    std::error_code ec;
-    if (!file || fs::is_directory(name, ec))
+    const std::optional<fs::path> found = find_any_case(name);
+    if (!found)
         return std::nullopt;
-    return FileSource{std::move(file), name};
+    FilePtr file{std::fopen(found->c_str(), "rb")};
+    std::error_code ec;
+    if (!file || fs::is_directory(*found, ec))
+        return std::nullopt;
+    return FileSource{std::move(file), found->string()};
 }
 
 Failure create_output(const std::string& name, const FileSource& input, std::optional<FileSink>& sink)
 {
+    const fs::path target = place_any_case(name);
     std::error_code ec;
-    if (fs::equivalent(name, input.path(), ec))
+    if (fs::equivalent(target, input.path(), ec))
         return Failure::output_is_input;
-    FilePtr file{std::fopen(name.c_str(), "wb")};
+    FilePtr file{std::fopen(target.c_str(), "wb")};
     if (!file)
         return Failure::cannot_create;
     sink.emplace(std::move(file));

@@ -41,13 +41,14 @@ private:
     FilePtr file_;
 };
 
-// Opens the sample file; nothing when it cannot be read as one (a folder
-// cannot).
+// Opens the sample file, found whatever the case of its name; nothing when
+// it cannot be read as one (a folder cannot).
 std::optional<FileSource> open_input(const std::string& name);
 
-// Creates the output, or empties the file of that name, into `sink`.
-// Refuses when that file is the input itself (the same name, a hard link or
-// a symbolic link to it), before anything is emptied.
+// Creates the output, or empties the file whose name matches it whatever
+// the case, into `sink`. Refuses when that file is the input itself (the
+// same name, a hard link or a symbolic link to it), before anything is
+// emptied.
 Failure create_output(const std::string& name, const FileSource& input, std::optional<FileSink>& sink);
 
 } // namespace quarnel

@@ -175,7 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{{"..\\boom"}, "boom.SAM", "boom.WAV", "../boom.WAV", "sub"},
                       NameCase{{""}, ".SAM", ".WAV", ".WAV"},
                       NameCase{{name251}, name251 + ".SAM", name251 + ".WAV", name251 + ".WAV"},
-                      NameCase{{"boom", "other", ""}, "boom.SAM", "boom.WAV", "boom.WAV"}));
+                      NameCase{{"boom", "other", ""}, "boom.SAM", "boom.WAV", "boom.WAV"},
+                      // Found whatever the case of the names on disk; a new
+                      // output goes into the folder that was found.
+                      NameCase{{"boom"}, "boom.sam", "boom.WAV", "boom.WAV"},
+                      NameCase{{"boom"}, "BOOM.SAM", "boom.WAV", "boom.WAV"},
+                      NameCase{{"Snd\\Boom"}, "snd/BOOM.sam", "snd/Boom.WAV", "Snd/Boom.WAV"},
+                      NameCase{{"..\\boom"}, "boom.sam", "boom.WAV", "../boom.WAV", "sub"}));
 
 // Every failure: its message, its status, and what stands on disk after it.
 struct FailureCase {
@@ -217,6 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no_argument", none, {}, "",
                     "usage: quarnel filename[.sam]\nConvert ZEVO sample file to WAV format\n", {}},
         FailureCase{"missing_input", none, {"boom"}, "", "cannot open boom.SAM\n", {}},
+        FailureCase{"missing_input_named_as_formed",
+                    [](Cli&, const fs::path& w) { fs::create_directory(w / "snd"); },
+                    {"SND\\Boom"}, "", "cannot open SND/Boom.SAM\n", {{"snd", "<dir>"}}},
+        FailureCase{"input_matching_two_names",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "boom.sam", tiny);
+                        spit(w / "BOOM.sam", tiny);
+                    },
+                    {"boom"}, "", "cannot open boom.SAM\n", {{"boom.sam", tiny}, {"BOOM.sam", tiny}}},
+        FailureCase{"input_in_a_folder_matching_two_names",
+                    [](Cli&, const fs::path& w) {
+                        spit(w / "snd/boom.SAM", tiny);
+                        spit(w / "SND/boom.SAM", tiny);
+                    },
+                    {"Snd\\boom"}, "", "cannot open Snd/boom.SAM\n",
+                    {{"snd", "<dir>"}, {"SND", "<dir>"}, {"snd/boom.SAM", tiny}, {"SND/boom.SAM", tiny}}},
+        FailureCase{"output_is_input_in_another_case", [](Cli&, const fs::path& w) { spit(w / "boom.wav", tiny); },
+                    {"boom.wav"}, "", "cannot create boom.WAV: it is the input file\n", {{"boom.wav", tiny}}},
         FailureCase{"name_too_long", none, {name300}, "", "cannot open " + name300 + ".SAM\n", {}},
         FailureCase{"input_is_a_folder",
                     [](Cli&, const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
@@ -278,6 +302,27 @@ TEST_F(Cli, ExistingOutputIsRewritten)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, summary("boom.WAV"));
     EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"boom.WAV", tiny_wav}}));
+}
+
+TEST_F(Cli, ExactNamesWinOverOthersInAnotherCase)
+{
+    const std::string other = text(sample_file(16, 400, 5, {1, 2, 3, 4, 5}));
+    put("boom.SAM", tiny);
+    put("boom.sam", other);
+    put("boom.WAV", "old");
+    put("boom.wav", "older");
+    EXPECT_EQ(run({"boom"}).status, 0);
+    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"boom.sam", other}, {"boom.WAV", tiny_wav}, {"boom.wav", "older"}}));
+}
+
+TEST_F(Cli, AnOutputInAnotherCaseIsRewrittenInPlace)
+{
+    put("snd/boom.sam", tiny);
+    put("snd/Boom.Wav", std::string(5000, 'x'));
+    const Result r = run({"SND\\BOOM.SAM"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary("SND/BOOM.WAV"));
+    EXPECT_EQ(tree(), (Tree{{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/Boom.Wav", tiny_wav}}));
 }
 
 TEST_F(Cli, OnlyTheFirstArgumentIsConverted)
