@@ -32,9 +32,9 @@ struct Outcome {
 };
 
 Outcome convert(const Bytes& file, std::size_t read_fails_at = never, std::size_t write_fails_at = never,
-                bool close_fails = false, std::size_t most_per_read = never)
+                bool close_fails = false, std::size_t split_every = never)
 {
-    MemorySource in{file, read_fails_at, most_per_read};
+    MemorySource in{file, read_fails_at, split_every};
     MemorySink out{write_fails_at, close_fails};
     StringConsole console;
     const int status = run(in, out, "BOOM.WAV", console);
@@ -69,9 +69,9 @@ TEST(Conversion, SixteenBitPairsPassUnchangedAndAnOddLastByteIsDropped)
 TEST(Conversion, SplitReadsChangeNothing)
 {
     const Bytes file = sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42});
-    for (const std::size_t most : {std::size_t{1}, std::size_t{3}}) {
-        const Outcome r = convert(file, never, never, false, most);
-        EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F})) << most;
+    for (const std::size_t split : {std::size_t{1}, std::size_t{3}}) {
+        const Outcome r = convert(file, never, never, false, split);
+        EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F})) << split;
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -265,12 +265,12 @@ TEST(Transfer, BlockEdgesAndSplitReads)
     constexpr std::size_t block = transfer_block_size;
     for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}})
         for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
-            for (const std::size_t most : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
+            for (const std::size_t split : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
                 const Bytes data = pattern(size);
-                const Outcome r = convert(sample_file(width, 8000, 0, data), never, never, false, most);
+                const Outcome r = convert(sample_file(width, 8000, 0, data), never, never, false, split);
                 ASSERT_EQ(r.status, 0);
                 ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
-                    << "width " << int{width} << ", " << size << " bytes, reads of at most " << most;
+                    << "width " << int{width} << ", " << size << " bytes, reads split every " << split;
             }
 }
 

@@ -18,19 +18,19 @@ inline constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
 class MemorySource final : public Source {
 public:
     explicit MemorySource(std::vector<std::uint8_t> data, std::size_t fail_at = never,
-                          std::size_t most_per_read = never)
-        : data_{std::move(data)}, fail_at_{fail_at}, most_per_read_{most_per_read}
+                          std::size_t split_every = never)
+        : data_{std::move(data)}, fail_at_{fail_at}, split_every_{split_every}
     {
     }
 
-    // Delivers the bytes before fail_at, then reports an error; delivers no
-    // more than most_per_read bytes at a time, as a pipe may.
+    // Delivers the bytes before fail_at, then reports an error. No read goes
+    // past a multiple of split_every, as reads from a pipe come up short.
     std::size_t read(std::span<std::uint8_t> buf) override
     {
-        ++reads_;
         if (error_ || buf.empty())
             return 0;
-        std::size_t n = std::min({buf.size(), most_per_read_, data_.size() - pos_});
+        const std::size_t to_split = split_every_ == never ? never : split_every_ - pos_ % split_every_;
+        std::size_t n = std::min({buf.size(), to_split, data_.size() - pos_});
         if (fail_at_ != never && pos_ + n > fail_at_)
             n = fail_at_ - pos_;
         if (n == 0 && pos_ == fail_at_) {
@@ -45,15 +45,13 @@ public:
     void close() override { closed_ = true; }
 
     std::size_t position() const { return pos_; }
-    std::size_t reads() const { return reads_; }
     bool closed() const { return closed_; }
 
 private:
     std::vector<std::uint8_t> data_;
     std::size_t fail_at_;
-    std::size_t most_per_read_;
+    std::size_t split_every_;
     std::size_t pos_ = 0;
-    std::size_t reads_ = 0;
     bool error_ = false;
     bool closed_ = false;
 };
