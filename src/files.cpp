@@ -44,6 +44,10 @@ std::optional<FileSource> open_input(const std::string& name)
     std::error_code ec;
     if (!file || fs::is_directory(*found, ec))
         return std::nullopt;
+    // The run reads the header a field at a time and the samples in blocks of
+    // its own; a stream buffer would only copy them once more, and leave the
+    // blocks' reads out of step with the file's.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return FileSource{std::move(file), found->string()};
 }
 
