@@ -2,8 +2,10 @@
 
 #include "lookup.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -23,16 +25,33 @@ bool FileSource::failed() const
     return file_ && std::ferror(file_.get()) != 0;
 }
 
+bool FileSink::write_out_pending()
+{
+    const std::size_t held = std::exchange(held_, 0);
+    return std::fwrite(pending_.data(), 1, held, file_.get()) == held;
+}
+
 std::size_t FileSink::write(std::span<const std::uint8_t> buf)
 {
     if (!file_)
         return 0;
-    return std::fwrite(buf.data(), 1, buf.size(), file_.get());
+    if (buf.size() > pending_.size() - held_) {
+        if (!write_out_pending())
+            return 0;
+        if (buf.size() > pending_.size())
+            return std::fwrite(buf.data(), 1, buf.size(), file_.get());
+    }
+    std::copy(buf.begin(), buf.end(), pending_.begin() + static_cast<std::ptrdiff_t>(held_));
+    held_ += buf.size();
+    return buf.size();
 }
 
 bool FileSink::close()
 {
-    return file_ && std::fclose(file_.release()) == 0;
+    if (!file_)
+        return false;
+    const bool written = write_out_pending();
+    return std::fclose(file_.release()) == 0 && written;
 }
 
 std::optional<FileSource> open_input(const std::string& name)
@@ -60,6 +79,7 @@ Failure create_output(const std::string& name, const FileSource& input, std::opt
     FilePtr file{std::fopen(target.c_str(), "wb")};
     if (!file)
         return Failure::cannot_create;
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     sink.emplace(std::move(file));
     return Failure::none;
 }

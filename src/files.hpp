@@ -5,6 +5,7 @@
 #include "common.hpp"
 #include "seam.hpp"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -31,14 +32,28 @@ private:
     std::string path_;
 };
 
+// Small writes (the header's fields, the samples of a short file) gather
+// in a buffer of a disk block, as in a stream's own buffer; a large one goes
+// straight to the file, without being copied through a buffer in pieces.
 class FileSink final : public Sink {
 public:
+    // `file` must be unbuffered: this class does the buffering.
     explicit FileSink(FilePtr file) : file_{std::move(file)} {}
+    // A run that failed leaves what it wrote on disk, as far as it goes.
+    ~FileSink() override
+    {
+        if (file_)
+            write_out_pending();
+    }
     std::size_t write(std::span<const std::uint8_t> buf) override;
     bool close() override;
 
 private:
+    bool write_out_pending();
+
     FilePtr file_;
+    std::array<std::uint8_t, 4096> pending_{};
+    std::size_t held_ = 0;
 };
 
 // Opens the sample file, found whatever the case of its name; nothing when
