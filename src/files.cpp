@@ -63,10 +63,6 @@ std::optional<FileSource> open_input(const std::string& name)
     std::error_code ec;
     if (!file || fs::is_directory(*found, ec))
         return std::nullopt;
-    // The run reads the header a field at a time and the samples in blocks of
-    // its own; a stream buffer would only copy them once more, and leave the
-    // blocks' reads out of step with the file's.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return FileSource{std::move(file), found->string()};
 }
 
@@ -79,7 +75,6 @@ Failure create_output(const std::string& name, const FileSource& input, std::opt
     FilePtr file{std::fopen(target.c_str(), "wb")};
     if (!file)
         return Failure::cannot_create;
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     sink.emplace(std::move(file));
     return Failure::none;
 }

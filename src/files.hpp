@@ -20,7 +20,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 class FileSource final : public Source {
 public:
-    FileSource(FilePtr file, std::string path) : file_{std::move(file)}, path_{std::move(path)} {}
+    // The run reads the header a field at a time and the samples in blocks of
+    // its own; a stream buffer would only copy them once more, and put the
+    // blocks' reads out of step with the file's. So the stream has none.
+    FileSource(FilePtr file, std::string path) : file_{std::move(file)}, path_{std::move(path)}
+    {
+        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+    }
     std::size_t read(std::span<std::uint8_t> buf) override;
     bool failed() const override;
     void close() override { file_.reset(); }
@@ -37,8 +43,7 @@ private:
 // straight to the file, without being copied through a buffer in pieces.
 class FileSink final : public Sink {
 public:
-    // `file` must be unbuffered: this class does the buffering.
-    explicit FileSink(FilePtr file) : file_{std::move(file)} {}
+    explicit FileSink(FilePtr file) : file_{std::move(file)} { std::setvbuf(file_.get(), nullptr, _IONBF, 0); }
     // A run that failed leaves what it wrote on disk, as far as it goes.
     ~FileSink() override
     {
