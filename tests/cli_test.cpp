@@ -325,6 +325,26 @@ TEST_F(Cli, AnOutputInAnotherCaseIsRewrittenInPlace)
     EXPECT_EQ(tree(), (Tree{{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/Boom.Wav", tiny_wav}}));
 }
 
+// Sizes about the edges of the output's buffer of small writes and of the
+// blocks the samples move in.
+TEST_F(Cli, FilesOfEverySizeConvertExactly)
+{
+    for (const std::size_t size : {4051u, 4052u, 4053u, 65535u, 65536u, 65537u, 2 * 65536u + 1})
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+            Bytes data(size);
+            for (std::size_t i = 0; i < size; ++i)
+                data[i] = static_cast<std::uint8_t>(i * 37 + i / 256);
+            put("boom.SAM", text(sample_file(width, 8000, static_cast<std::uint32_t>(size), data)));
+            ASSERT_EQ(run({"boom"}).status, 0);
+            const std::string wave = slurp(work() / "boom.WAV");
+            ASSERT_EQ(wave.size(), 44 + (width == 16 ? size - size % 2 : size)) << size;
+            for (std::size_t i = 0; i + 44 < wave.size(); ++i) {
+                const auto expected = static_cast<char>(width == 16 ? data[i] : data[i] ^ 0x80);
+                ASSERT_EQ(wave[44 + i], expected) << "byte " << i << " of " << size << ", width " << int{width};
+            }
+        }
+}
+
 TEST_F(Cli, OnlyTheFirstArgumentIsConverted)
 {
     put("boom.SAM", tiny);
