@@ -294,14 +294,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
 
+// An existing output, under the formed name or in another case, is emptied
+// and rewritten in place.
 TEST_F(Cli, ExistingOutputIsRewritten)
 {
-    put("boom.SAM", tiny);
-    put("boom.WAV", std::string(100000, 'x'));
-    const Result r = run({"boom"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, summary("boom.WAV"));
-    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"boom.WAV", tiny_wav}}));
+    struct Case {
+        std::string input, existing, argument, printed;
+    };
+    for (const Case& c : {Case{"boom.SAM", "boom.WAV", "boom", "boom.WAV"},
+                          Case{"snd/boom.sam", "snd/Boom.Wav", "SND\\BOOM.SAM", "SND/BOOM.WAV"}}) {
+        put(c.input, tiny);
+        put(c.existing, std::string(100000, 'x'));
+        const Result r = run({c.argument});
+        EXPECT_EQ(r.status, 0) << c.argument;
+        EXPECT_EQ(r.out, summary(c.printed));
+        EXPECT_EQ(tree(), with_folders({{c.input, tiny}, {c.existing, tiny_wav}}));
+        fs::remove_all(work()); // a fresh folder for the next case
+        fs::create_directory(work());
+    }
 }
 
 TEST_F(Cli, ExactNamesWinOverOthersInAnotherCase)
@@ -313,16 +323,6 @@ TEST_F(Cli, ExactNamesWinOverOthersInAnotherCase)
     put("boom.wav", "older");
     EXPECT_EQ(run({"boom"}).status, 0);
     EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"boom.sam", other}, {"boom.WAV", tiny_wav}, {"boom.wav", "older"}}));
-}
-
-TEST_F(Cli, AnOutputInAnotherCaseIsRewrittenInPlace)
-{
-    put("snd/boom.sam", tiny);
-    put("snd/Boom.Wav", std::string(5000, 'x'));
-    const Result r = run({"SND\\BOOM.SAM"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, summary("SND/BOOM.WAV"));
-    EXPECT_EQ(tree(), (Tree{{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/Boom.Wav", tiny_wav}}));
 }
 
 // Sizes about the edges of the output's buffer of small writes and of the
