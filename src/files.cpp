@@ -1,6 +1,6 @@
 #include "files.hpp"
 
-#include "lookup.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,23 +54,24 @@ bool FileSink::close()
     return std::fclose(file_.release()) == 0 && written;
 }
 
-std::optional<FileSource> open_input(const std::string& name)
+Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source)
 {
-    const std::optional<fs::path> found = find_any_case(name);
+    const std::optional<fs::path> found = lookup.find_input(name);
     if (!found)
-        return std::nullopt;
+        return Failure::cannot_open;
     FilePtr file{std::fopen(found->c_str(), "rb")};
     std::error_code ec;
     if (!file || fs::is_directory(*found, ec))
-        return std::nullopt;
-    return FileSource{std::move(file), found->string()};
+        return Failure::cannot_open;
+    source.emplace(std::move(file));
+    return Failure::none;
 }
 
-Failure create_output(const std::string& name, const FileSource& input, std::optional<FileSink>& sink)
+Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
+                      std::optional<FileSink>& sink)
 {
-    const fs::path target = place_any_case(name);
-    std::error_code ec;
-    if (fs::equivalent(target, input.path(), ec))
+    const fs::path target = lookup.place_output(name);
+    if (input.is(target))
         return Failure::output_is_input;
     FilePtr file{std::fopen(target.c_str(), "wb")};
     if (!file)

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "common.hpp"
+#include "lookup.hpp"
+#include "platform.hpp"
 #include "seam.hpp"
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,19 +26,18 @@ public:
     // The run reads the header a field at a time and the samples in blocks of
     // its own; a stream buffer would only copy them once more, and put the
     // blocks' reads out of step with the file's. So the stream has none.
-    FileSource(FilePtr file, std::string path) : file_{std::move(file)}, path_{std::move(path)}
+    explicit FileSource(FilePtr file) : file_{std::move(file)}
     {
         std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     }
     std::size_t read(std::span<std::uint8_t> buf) override;
     bool failed() const override;
     void close() override { file_.reset(); }
-    // The file that was opened.
-    const std::string& path() const { return path_; }
+    // Whether `name` is this very file, whatever kind of file it is.
+    bool is(const std::filesystem::path& name) const { return file_ && is_same_file(file_.get(), name); }
 
 private:
     FilePtr file_;
-    std::string path_;
 };
 
 // Small writes (the header's fields, the samples of a short file) gather
@@ -61,14 +63,15 @@ private:
     std::size_t held_ = 0;
 };
 
-// Opens the sample file, found whatever the case of its name; nothing when
-// it cannot be read as one (a folder cannot).
-std::optional<FileSource> open_input(const std::string& name);
+// Opens the sample file, found as `lookup` finds it, into `source`; fails
+// when it cannot be read as one (a folder cannot).
+Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source);
 
-// Creates the output, or empties the file whose name matches it whatever
-// the case, into `sink`. Refuses when that file is the input itself (the
-// same name, a hard link or a symbolic link to it), before anything is
-// emptied.
-Failure create_output(const std::string& name, const FileSource& input, std::optional<FileSink>& sink);
+// Creates the output where `lookup` places it, or empties the file there,
+// into `sink`. Refuses when that file is the input itself (the same name, a
+// link to it, or another name of the same device or FIFO), before anything
+// is emptied.
+Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
+                      std::optional<FileSink>& sink);
 
 } // namespace quarnel

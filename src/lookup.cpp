@@ -25,56 +25,65 @@ bool exists_exactly(const fs::path& p)
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// `folder / component`, found exactly or as the one entry that matches it.
-std::optional<fs::path> find_in(const fs::path& folder, const fs::path& component)
+} // namespace
+
+FolderNames list_folder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::directory_iterator it{folder.empty() ? fs::path{"."} : folder, ec};
+    std::vector<std::string> names;
+    for (; !ec && it != fs::directory_iterator{}; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec)
+        return std::nullopt;
+    return names;
+}
+
+std::optional<fs::path> NameLookup::match_in(const fs::path& folder, const fs::path& component)
 {
     const fs::path exact = folder / component;
     if (exists_exactly(exact))
         return exact;
-    std::error_code ec;
-    fs::directory_iterator it{folder.empty() ? fs::path{"."} : folder, ec};
-    if (ec)
-        return std::nullopt;
+    if (listed_folder_ != folder) {
+        listed_folder_ = folder;
+        listed_names_ = list_(folder);
+    }
+    if (!listed_names_)
+        return std::nullopt; // a listing that fails counts as the name not being there
     const std::string wanted = component.string();
     std::optional<fs::path> found;
-    for (const fs::directory_entry& entry : it) {
-        if (!same_ignoring_case(entry.path().filename().string(), wanted))
+    for (const std::string& entry : *listed_names_) {
+        if (!same_ignoring_case(entry, wanted))
             continue;
         if (found)
             return std::nullopt; // two entries differ only in case: neither is taken
-        found = folder / entry.path().filename();
+        found = folder / entry;
     }
     return found;
 }
 
-} // namespace
-
-std::optional<fs::path> find_any_case(const fs::path& name)
+std::optional<fs::path> NameLookup::find_input(const fs::path& name)
 {
-    if (exists_exactly(name))
+    input_folder_ = name.parent_path();
+    input_as_typed_ = exists_exactly(name);
+    if (input_as_typed_)
         return name;
     fs::path found;
     for (const fs::path& component : name) {
-        std::optional<fs::path> next = find_in(found, component);
+        std::optional<fs::path> next = match_in(found, component);
         if (!next)
             return std::nullopt;
         found = std::move(*next);
     }
+    input_folder_ = found.parent_path();
     return found;
 }
 
-fs::path place_any_case(const fs::path& name)
+fs::path NameLookup::place_output(const fs::path& name)
 {
-    if (exists_exactly(name))
+    if (input_as_typed_ || exists_exactly(name))
         return name;
-    fs::path folder = name.parent_path();
-    if (!folder.empty()) {
-        const std::optional<fs::path> found = find_any_case(folder);
-        if (!found)
-            return name;
-        folder = *found;
-    }
-    return find_in(folder, name.filename()).value_or(folder / name.filename());
+    return match_in(input_folder_, name.filename()).value_or(input_folder_ / name.filename());
 }
 
 } // namespace quarnel

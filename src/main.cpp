@@ -3,7 +3,9 @@
 #include "console.hpp"
 #include "convert.hpp"
 #include "files.hpp"
+#include "lookup.hpp"
 #include "names.hpp"
+#include "platform.hpp"
 
 #include <optional>
 #include <string>
@@ -12,18 +14,21 @@ using namespace quarnel;
 
 int main(int argc, char* argv[])
 {
+    prepare_process();
     StdConsole console;
     if (argc < 2)
         return report(console, Failure::usage);
 
     const std::string in_name = input_name(argv[1]);
-    std::optional<FileSource> in = open_input(in_name);
-    if (!in)
-        return report(console, Failure::cannot_open, in_name);
-
     const std::string out_name = output_name(in_name);
+    NameLookup lookup;
+
+    std::optional<FileSource> in;
+    if (const Failure f = open_input(in_name, lookup, in); f != Failure::none)
+        return report(console, f, in_name);
+
     std::optional<FileSink> out;
-    if (const Failure f = create_output(out_name, *in, out); f != Failure::none)
+    if (const Failure f = create_output(out_name, lookup, *in, out); f != Failure::none)
         return report(console, f, out_name);
 
     return run(*in, *out, out_name, console);

@@ -1,11 +1,13 @@
 // The built program, run in a fresh folder for every case: its status, both
 // streams, and every file it leaves behind.
+#include "launch.hpp"
 #include "samples.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -60,47 +62,38 @@ struct Result {
 
 class Cli : public ::testing::Test {
 protected:
-    void SetUp() override
+    Cli() { fs::create_directory(work()); }
+    ~Cli() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quarnel-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
-        fs::create_directory(work());
+        for (const int fd : held_)
+            close(fd);
     }
-    void TearDown() override { fs::remove_all(base_); }
 
-    fs::path work() const { return base_ / "work"; }
+    fs::path work() const { return base_.path() / "work"; }
 
-    Result run(const std::vector<std::string>& args, const std::string& cwd = "")
+    // Runs the program in the test folder (or `cwd` inside it); `streams`
+    // says where its standard streams go when not to files of the test.
+    Result run(const std::vector<std::string>& args, const std::string& cwd = "", Launch streams = {})
     {
-        const fs::path out = base_ / "stdout";
-        const fs::path err = base_ / "stderr";
-        const fs::path dir = work() / cwd;
-        std::vector<char*> argv{const_cast<char*>(QUARNEL_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-                chdir(dir.c_str()) != 0)
-                _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        if (streams.program.empty())
+            streams.program = QUARNEL_BINARY;
+        streams.args = args;
+        streams.cwd = work() / cwd;
+        streams.out_file = base_.path() / "stdout";
+        streams.err_file = base_.path() / "stderr";
+        fs::remove(streams.out_file); // a stream left closed must read as empty
+        fs::remove(streams.err_file);
         Result r;
-        int wstatus = 0;
-        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-            r.status = WEXITSTATUS(wstatus);
-        r.out = slurp(out);
-        r.err = slurp(err);
+        r.status = launch(streams);
+        r.out = slurp(streams.out_file);
+        r.err = slurp(streams.err_file);
         return r;
     }
 
     void put(const std::string& name, const std::string& content) { spit(work() / name, content); }
+
+    // Keeps `fd` open until the test ends.
+    void hold(int fd) { held_.push_back(fd); }
 
     Tree tree() const
     {
@@ -111,6 +104,8 @@ protected:
                 t[name] = "-> " + fs::read_symlink(entry.path()).string();
             else if (entry.is_directory())
                 t[name] = "<dir>";
+            else if (entry.is_fifo())
+                t[name] = "<fifo>";
             else
                 t[name] = slurp(entry.path());
         }
@@ -118,7 +113,8 @@ protected:
     }
 
 private:
-    fs::path base_;
+    TempFolder base_;
+    std::vector<int> held_;
 };
 
 std::string summary(const std::string& name)
@@ -176,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{{""}, ".SAM", ".WAV", ".WAV"},
                       NameCase{{name251}, name251 + ".SAM", name251 + ".WAV", name251 + ".WAV"},
                       NameCase{{"boom", "other", ""}, "boom.SAM", "boom.WAV", "boom.WAV"},
+                      // Named as it is on disk: the output is the name formed.
+                      NameCase{{"boom.wav"}, "boom.wav", "boom.WAV", "boom.WAV"},
                       // Found whatever the case of the names on disk; a new
                       // output goes into the folder that was found.
                       NameCase{{"boom"}, "boom.sam", "boom.WAV", "boom.WAV"},
@@ -186,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every failure: its message, its status, and what stands on disk after it.
 struct FailureCase {
     std::string what;
-    std::function<void(Cli&, const fs::path&)> setup;
+    std::function<void(const fs::path&)> setup;
     std::vector<std::string> args;
     std::string out;
     std::string err;
@@ -195,15 +193,12 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
-class Failures : public Cli, public ::testing::WithParamInterface<FailureCase> {
-public:
-    using Cli::put;
-};
+class Failures : public Cli, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(Failures, LeaveWhatWasWritten)
 {
     const FailureCase& c = GetParam();
-    c.setup(*this, work());
+    c.setup(work());
     const Result r = run(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
@@ -214,8 +209,17 @@ TEST_P(Failures, LeaveWhatWasWritten)
 const std::string header(std::size_t n) { return tiny_wav.substr(0, n); }
 const std::string name300(300, 'n');
 const std::string big_sample = text(sample_file(8, 800, 200000, Bytes(200000, 0x01)));
+// The header of big_sample's WAVE file, then its samples with the top bit flipped.
+std::string big_wave()
+{
+    std::string wave = tiny_wav.substr(0, 44);
+    for (const auto& [offset, value] : {std::pair{4, 200036u}, std::pair{40, 200000u}})
+        for (int i = 0; i < 4; ++i)
+            wave[static_cast<std::size_t>(offset + i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+    return wave + std::string(200000, '\x81');
+}
 
-void none(Cli&, const fs::path&) {}
+void none(const fs::path&) {}
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, Failures,
@@ -224,74 +228,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "usage: quarnel filename[.sam]\nConvert ZEVO sample file to WAV format\n", {}},
         FailureCase{"missing_input", none, {"boom"}, "", "cannot open boom.SAM\n", {}},
         FailureCase{"missing_input_named_as_formed",
-                    [](Cli&, const fs::path& w) { fs::create_directory(w / "snd"); },
+                    [](const fs::path& w) { fs::create_directory(w / "snd"); },
                     {"SND\\Boom"}, "", "cannot open SND/Boom.SAM\n", {{"snd", "<dir>"}}},
         FailureCase{"input_matching_two_names",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "boom.sam", tiny);
                         spit(w / "BOOM.sam", tiny);
                     },
                     {"boom"}, "", "cannot open boom.SAM\n", {{"boom.sam", tiny}, {"BOOM.sam", tiny}}},
         FailureCase{"input_in_a_folder_matching_two_names",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "snd/boom.SAM", tiny);
                         spit(w / "SND/boom.SAM", tiny);
                     },
                     {"Snd\\boom"}, "", "cannot open Snd/boom.SAM\n",
                     {{"snd", "<dir>"}, {"SND", "<dir>"}, {"snd/boom.SAM", tiny}, {"SND/boom.SAM", tiny}}},
-        FailureCase{"output_is_input_in_another_case", [](Cli&, const fs::path& w) { spit(w / "boom.wav", tiny); },
-                    {"boom.wav"}, "", "cannot create boom.WAV: it is the input file\n", {{"boom.wav", tiny}}},
         FailureCase{"name_too_long", none, {name300}, "", "cannot open " + name300 + ".SAM\n", {}},
         FailureCase{"input_is_a_folder",
-                    [](Cli&, const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
+                    [](const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
                     {"boom"}, "", "cannot open boom.SAM\n", {{"boom.SAM", "<dir>"}}},
         FailureCase{"output_is_a_folder",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "boom.SAM", tiny);
                         fs::create_directory(w / "boom.WAV");
                     },
                     {"boom"}, "", "cannot create boom.WAV\n", {{"boom.SAM", tiny}, {"boom.WAV", "<dir>"}}},
-        FailureCase{"empty_input", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", ""); },
+        FailureCase{"empty_input", [](const fs::path& w) { spit(w / "boom.SAM", ""); },
                     {"boom"}, "", "end of file while reading input\n", {{"boom.SAM", ""}, {"boom.WAV", ""}}},
-        FailureCase{"wrong_magic", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", "RIFF" + tiny.substr(4)); },
+        FailureCase{"wrong_magic", [](const fs::path& w) { spit(w / "boom.SAM", "RIFF" + tiny.substr(4)); },
                     {"boom"}, "", "format error: ZEVO not found\n",
                     {{"boom.SAM", "RIFF" + tiny.substr(4)}, {"boom.WAV", ""}}},
-        FailureCase{"short_rate", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", tiny.substr(0, 10)); },
+        FailureCase{"short_rate", [](const fs::path& w) { spit(w / "boom.SAM", tiny.substr(0, 10)); },
                     {"boom"}, "", "end of file while reading input\n",
                     {{"boom.SAM", tiny.substr(0, 10)}, {"boom.WAV", header(24)}}},
-        FailureCase{"short_width", [](Cli&, const fs::path& w) { spit(w / "boom.SAM", tiny.substr(0, 12)); },
+        FailureCase{"short_width", [](const fs::path& w) { spit(w / "boom.SAM", tiny.substr(0, 12)); },
                     {"boom"}, "", "end of file while reading input\n",
                     {{"boom.SAM", tiny.substr(0, 12)}, {"boom.WAV", header(28)}}},
         FailureCase{"full_device_at_close",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "boom.SAM", tiny);
                         fs::create_symlink("/dev/full", w / "boom.WAV");
                     },
                     {"boom"}, summary("boom.WAV"), "error while writing to output\n",
                     {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}},
         FailureCase{"full_device_in_the_data",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "boom.SAM", big_sample);
                         fs::create_symlink("/dev/full", w / "boom.WAV");
                     },
                     {"boom"}, "", "error while writing to output\n",
                     {{"boom.SAM", big_sample}, {"boom.WAV", "-> /dev/full"}}},
-        FailureCase{"output_named_as_input", [](Cli&, const fs::path& w) { spit(w / "boom.WAV", tiny); },
+        FailureCase{"output_named_as_input", [](const fs::path& w) { spit(w / "boom.WAV", tiny); },
                     {"boom.WAV"}, "", "cannot create boom.WAV: it is the input file\n", {{"boom.WAV", tiny}}},
         FailureCase{"output_hard_linked_to_input",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "boom.sam", tiny);
                         fs::create_hard_link(w / "boom.sam", w / "boom.WAV");
                     },
                     {"boom.sam"}, "", "cannot create boom.WAV: it is the input file\n",
                     {{"boom.sam", tiny}, {"boom.WAV", tiny}}},
         FailureCase{"output_linked_to_input",
-                    [](Cli&, const fs::path& w) {
+                    [](const fs::path& w) {
                         spit(w / "snd/boom.sam", tiny);
                         fs::create_symlink("boom.sam", w / "snd/boom.WAV");
                     },
                     {"snd\\boom.sam"}, "", "cannot create snd/boom.WAV: it is the input file\n",
-                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}}),
+                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}},
+        FailureCase{"two_links_to_one_device",
+                    [](const fs::path& w) {
+                        fs::create_symlink("/dev/null", w / "n.sam");
+                        fs::create_symlink("/dev/null", w / "n.WAV");
+                    },
+                    {"n.sam"}, "", "cannot create n.WAV: it is the input file\n",
+                    {{"n.sam", "-> /dev/null"}, {"n.WAV", "-> /dev/null"}}},
+        // Two different devices are two different files.
+        FailureCase{"zero_device_in_null_device_out",
+                    [](const fs::path& w) {
+                        fs::create_symlink("/dev/zero", w / "z.sam");
+                        fs::create_symlink("/dev/null", w / "z.WAV");
+                    },
+                    {"z.sam"}, "", "format error: ZEVO not found\n",
+                    {{"z.sam", "-> /dev/zero"}, {"z.WAV", "-> /dev/null"}}}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
 
 // An existing output, under the formed name or in another case, is emptied
@@ -354,3 +371,127 @@ TEST_F(Cli, OnlyTheFirstArgumentIsConverted)
 }
 
 } // namespace
+
+namespace {
+
+// A sample file, and what the program must leave and print for it.
+struct Conversion {
+    std::string what;
+    std::string sample;
+    std::string wave; // the output file afterwards
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::vector<Conversion> conversions()
+{
+    return {
+        {"a small file", tiny, tiny_wav, 0, summary("boom.WAV"), ""},
+        {"a file of several blocks", big_sample, big_wave(), 0, "boom.WAV     800Hz, 8 bits, 200000 samples\n", ""},
+        {"a cut header", tiny.substr(0, 12), header(28), 1, "", "end of file while reading input\n"},
+    };
+}
+
+} // namespace
+
+// Whatever standard streams the program is started with, no file of the
+// conversion takes their place, and the files are exactly as usual.
+TEST_F(Cli, ClosedStandardStreamsChangeNoFile)
+{
+    struct Streams {
+        Stream in, out, err;
+    };
+    for (const Streams s : {Streams{Stream::closed, Stream::file, Stream::file},
+                            Streams{Stream::file, Stream::closed, Stream::file},
+                            Streams{Stream::file, Stream::file, Stream::closed},
+                            Streams{Stream::closed, Stream::closed, Stream::closed}})
+        for (const Conversion& c : conversions()) {
+            const std::string what = c.what + " with standard streams " + (s.in == Stream::closed ? "0 " : "") +
+                                     (s.out == Stream::closed ? "1 " : "") + (s.err == Stream::closed ? "2 " : "") +
+                                     "closed";
+            put("boom.SAM", c.sample);
+            Launch streams;
+            streams.in = s.in;
+            streams.out = s.out;
+            streams.err = s.err;
+            const Result r = run({"boom"}, "", streams);
+            EXPECT_EQ(r.status, c.status) << what;
+            EXPECT_EQ(r.out, s.out == Stream::closed ? "" : c.out) << what;
+            EXPECT_EQ(r.err, s.err == Stream::closed ? "" : c.err) << what;
+            EXPECT_EQ(tree(), (Tree{{"boom.SAM", c.sample}, {"boom.WAV", c.wave}})) << what;
+            fs::remove(work() / "boom.WAV");
+        }
+}
+
+// A standard output that nobody reads any more does not cut the conversion
+// short: the output file is complete and the status is the conversion's.
+TEST_F(Cli, StandardOutputWhoseReaderHasGone)
+{
+    for (const Conversion& c : conversions()) {
+        put("boom.SAM", c.sample);
+        Launch streams;
+        streams.out = Stream::broken_pipe;
+        streams.err = Stream::to_stdout;
+        const Result r = run({"boom"}, "", streams);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(tree(), (Tree{{"boom.SAM", c.sample}, {"boom.WAV", c.wave}})) << c.what;
+    }
+}
+
+// Were the FIFO taken as the output too, the run would wait on itself for
+// ever. The test holds it open for writing, so that opening it to read
+// does not wait.
+TEST_F(Cli, OutputLinkedToTheInputFifoIsRefused)
+{
+    const fs::path fifo = work() / "ff.sam";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    hold(writer);
+    fs::create_symlink("ff.sam", work() / "ff.WAV");
+    const Result r = run({"ff.sam"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cannot create ff.WAV: it is the input file\n");
+    EXPECT_EQ(tree(), (Tree{{"ff.sam", "<fifo>"}, {"ff.WAV", "-> ff.sam"}}));
+}
+
+// An I/O error part-way through reading a folder counts as the name not
+// being there. The error is injected with strace, where it can run.
+TEST_F(Cli, FolderListingThatFailsPartWay)
+{
+    const fs::path strace = "/usr/bin/strace";
+    Launch probe;
+    probe.program = strace;
+    probe.args = {"-o", "/dev/null", "true"};
+    probe.cwd = work();
+    probe.out_file = probe.err_file = "/dev/null";
+    if (!fs::exists(strace) || launch(probe) != 0)
+        GTEST_SKIP() << "strace is needed to fail a folder listing, and is not installed or cannot trace here";
+    for (int i = 0; i < 100; ++i)
+        put("other" + std::to_string(i) + ".sam", "");
+    put("boom.sam", tiny);
+    const Tree before = tree();
+    // The first read of the listing delivers every entry; the second, which
+    // would report its end, fails.
+    Launch traced;
+    traced.program = strace;
+    const Result r = run({"-f", "-o", "/dev/null", "-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2",
+                          QUARNEL_BINARY, "BOOM"},
+                         "", traced);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cannot open BOOM.SAM\n");
+    EXPECT_EQ(tree(), before);
+}
+
+// Named as it is on disk, the input's output is the name formed: a file
+// whose name differs from it only in case is left alone.
+TEST_F(Cli, OutputInAnotherCaseIsLeftAloneWhenTheInputIsNamedExactly)
+{
+    put("boom.sam", tiny);
+    put("boom.wav", "old");
+    const Result r = run({"boom.sam"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree(), (Tree{{"boom.sam", tiny}, {"boom.wav", "old"}, {"boom.WAV", tiny_wav}}));
+}

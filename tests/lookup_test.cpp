@@ -1,0 +1,93 @@
+// Finding the input and placing the output whatever the case of the names
+// on disk, and which folder listings that takes.
+#include "lookup.hpp"
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace quarnel;
+using quarnel::testing::TempFolder;
+
+namespace {
+
+class Lookup : public ::testing::Test {
+protected:
+    void put(const fs::path& name)
+    {
+        fs::create_directories((base() / name).parent_path());
+        std::ofstream{base() / name} << "x";
+    }
+    const fs::path& base() const { return folder_.path(); }
+
+    // Lists folders for real, and notes each one listed.
+    NameLookup lookup()
+    {
+        return NameLookup{[this](const fs::path& folder) {
+            listed.push_back(folder);
+            return failing && *failing == folder ? FolderNames{} : list_folder(folder);
+        }};
+    }
+
+    std::vector<fs::path> listed;
+    std::optional<fs::path> failing; // the folder whose listing fails
+
+private:
+    TempFolder folder_;
+};
+
+} // namespace
+
+// Scripts pass names as they are on disk: then no folder is ever listed,
+// however many entries it holds, and an output in another case stays alone.
+TEST_F(Lookup, NamesAsTypedNeedNoListing)
+{
+    put("snd/boom.sam");
+    put("snd/boom.wav");
+    NameLookup names = lookup();
+    EXPECT_EQ(names.find_input(base() / "snd/boom.sam"), base() / "snd/boom.sam");
+    EXPECT_EQ(names.place_output(base() / "snd/boom.WAV"), base() / "snd/boom.WAV");
+    EXPECT_TRUE(listed.empty());
+}
+
+// Each folder that the name needs is listed once; the output shares the
+// listing of the input's folder.
+TEST_F(Lookup, NamesInAnotherCaseListEachFolderOnce)
+{
+    put("snd/BOOM.SAM");
+    put("snd/Boom.Wav");
+    NameLookup names = lookup();
+    EXPECT_EQ(names.find_input(base() / "SND/boom.SAM"), base() / "snd/BOOM.SAM");
+    EXPECT_EQ(names.place_output(base() / "SND/boom.WAV"), base() / "snd/Boom.Wav");
+    EXPECT_EQ(listed, (std::vector<fs::path>{base(), base() / "snd"}));
+}
+
+TEST_F(Lookup, NewOutputGoesIntoTheFolderFound)
+{
+    put("snd/boom.sam");
+    NameLookup names = lookup();
+    EXPECT_EQ(names.find_input(base() / "SND/boom.sam"), base() / "snd/boom.sam");
+    EXPECT_EQ(names.place_output(base() / "SND/boom.WAV"), base() / "snd/boom.WAV");
+    EXPECT_EQ(listed, (std::vector<fs::path>{base(), base() / "snd"}));
+}
+
+// A folder that cannot be read to its end holds, for the lookup, nothing.
+TEST_F(Lookup, FailingListingCountsAsNotThere)
+{
+    put("snd/boom.sam");
+    put("snd/BOOM.wav");
+    failing = base() / "snd";
+    NameLookup input_side = lookup();
+    EXPECT_EQ(input_side.find_input(base() / "snd/BOOM.SAM"), std::nullopt);
+
+    // The input is found as typed in that folder, but its folder's name is
+    // not; the output, which needs the failing listing, gets the name formed.
+    NameLookup output_side = lookup();
+    EXPECT_EQ(output_side.find_input(base() / "SND/boom.sam"), base() / "snd/boom.sam");
+    EXPECT_EQ(output_side.place_output(base() / "SND/boom.WAV"), base() / "snd/boom.WAV");
+}
