@@ -41,17 +41,23 @@ void flip_top_bits(std::span<std::uint8_t> samples)
 }
 
 // Moves every byte after the header, to the end of the input, whatever the
-// declared length says, a block at a time. A read may end inside a two-byte
+// declared length says, a block at a time. Each write ends on a multiple of
+// the block size in the output file (the first fills up the block that the
+// header began), because writes that straddle the page cache's blocks cost
+// a copy's time again on a real disk. A read may end inside a two-byte
 // sample; its first byte is carried to the front of the next block. A last
 // odd byte of two-byte data is dropped.
 Failure transfer(Source& in, Sink& out, bool two_byte)
 {
-    static_assert(transfer_block_size % 2 == 0, "a block holds whole two-byte samples");
-    const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(transfer_block_size);
+    static_assert(transfer_block_size % 2 == 0 && wave_header_size % 2 == 0,
+                  "every write holds whole two-byte samples");
+    const std::unique_ptr<std::uint8_t[]> storage{new std::uint8_t[transfer_block_size]};
     const std::span<std::uint8_t> block{storage.get(), transfer_block_size};
+    std::size_t written = wave_header_size; // the output's size so far
     std::size_t carried = 0;
     for (;;) {
-        const std::size_t got = in.read(block.subspan(carried));
+        const std::size_t to_block_end = transfer_block_size - written % transfer_block_size;
+        const std::size_t got = in.read(block.subspan(carried, to_block_end - carried));
         if (got == 0)
             break;
         const std::size_t held = carried + got;
@@ -60,6 +66,7 @@ Failure transfer(Source& in, Sink& out, bool two_byte)
             flip_top_bits(block.first(whole));
         if (!put(out, block.first(whole)))
             return Failure::write_error;
+        written += whole;
         carried = held - whole;
         if (carried != 0)
             block[0] = block[whole];

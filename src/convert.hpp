@@ -9,16 +9,19 @@
 
 namespace quarnel {
 
-// How many bytes of samples move at a time: the run's only buffer, so its
-// memory does not grow with the file. 64 KiB stays in the processor's
-// caches between the read and the write, and measured fastest of 64 KiB to
-// 1 MiB.
+// How many bytes of samples move at a time: the transfer's one block, so
+// its memory does not grow with the file. Of 64 KiB to 1 MiB, 256 KiB and
+// 512 KiB measured fastest against a plain copy, on a real disk and on
+// tmpfs alike; the smaller one keeps memory down.
 // The fuzzing build makes it small, so that small inputs cross block edges.
 #ifdef QUARNEL_TRANSFER_BLOCK_SIZE
 inline constexpr std::size_t transfer_block_size = QUARNEL_TRANSFER_BLOCK_SIZE;
 #else
-inline constexpr std::size_t transfer_block_size = 64 * 1024;
+inline constexpr std::size_t transfer_block_size = 256 * 1024;
 #endif
+
+// The WAVE header's size: the samples start at this offset of the output.
+inline constexpr std::size_t wave_header_size = 44;
 
 // Converts `in` into `out`, prints the summary line (which names the output
 // `output_name`) or the failure on `console`, and returns the exit status.

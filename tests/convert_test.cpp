@@ -295,3 +295,26 @@ TEST(Transfer, FailuresInsideALaterBlock)
         }
     }
 }
+
+// Every write of samples ends on a block boundary of the output file, the
+// first one filling the block that the header began; only the last, at the
+// end of the input, may end short of one.
+TEST(Transfer, WritesEndOnBlockBoundaries)
+{
+    constexpr std::size_t block = transfer_block_size;
+    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+        MemorySource in{sample_file(width, 8000, 0, pattern(3 * block + 5))};
+        MemorySink out;
+        StringConsole console;
+        ASSERT_EQ(run(in, out, "BOOM.WAV", console), 0);
+        std::vector<MemorySink::Write> data_writes;
+        for (const MemorySink::Write& w : out.writes())
+            if (w.start >= wave_header_size)
+                data_writes.push_back(w);
+        ASSERT_EQ(data_writes.size(), 4u) << "width " << int{width};
+        EXPECT_EQ(data_writes.front().start, wave_header_size);
+        for (std::size_t i = 0; i + 1 < data_writes.size(); ++i)
+            EXPECT_EQ((data_writes[i].start + data_writes[i].size) % block, 0u) << "write " << i;
+        EXPECT_EQ(data_writes.back().start + data_writes.back().size, out.bytes().size());
+    }
+}

@@ -65,8 +65,15 @@ public:
     {
     }
 
+    // Where a write began in the output, and how much it asked to write.
+    struct Write {
+        std::size_t start;
+        std::size_t size;
+    };
+
     std::size_t write(std::span<const std::uint8_t> buf) override
     {
+        writes_.push_back({bytes_.size(), buf.size()});
         const std::size_t room = fail_at_ == never ? buf.size() : fail_at_ - bytes_.size();
         const std::size_t n = std::min(buf.size(), room);
         bytes_.insert(bytes_.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
@@ -79,10 +86,12 @@ public:
     }
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<Write>& writes() const { return writes_; }
     bool closed() const { return closed_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
+    std::vector<Write> writes_;
     std::size_t fail_at_;
     bool fail_close_;
     bool closed_ = false;
