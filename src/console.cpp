@@ -1,5 +1,7 @@
 #include "console.hpp"
 
+#include "platform.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -48,7 +50,7 @@ int report(Console& console, Failure failure, std::string_view name)
 // What printing returns is not examined: there is nowhere left to report it.
 void StdConsole::out(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    write_text(stdout, text);
     // The summary must stand before any later error, even where both streams
     // go to one pipe.
     std::fflush(stdout);
@@ -56,7 +58,7 @@ void StdConsole::out(std::string_view text)
 
 void StdConsole::err(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    write_text(stderr, text);
 }
 
 } // namespace quarnel

@@ -56,10 +56,10 @@ bool FileSink::close()
 
 Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source)
 {
-    const std::optional<fs::path> found = lookup.find_input(name);
+    const std::optional<fs::path> found = lookup.find_input(to_path(name));
     if (!found)
         return Failure::cannot_open;
-    FilePtr file{std::fopen(found->c_str(), "rb")};
+    FilePtr file{open_binary(*found, false)};
     std::error_code ec;
     if (!file || fs::is_directory(*found, ec))
         return Failure::cannot_open;
@@ -70,10 +70,10 @@ Failure open_input(const std::string& name, NameLookup& lookup, std::optional<Fi
 Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
                       std::optional<FileSink>& sink)
 {
-    const fs::path target = lookup.place_output(name);
+    const fs::path target = lookup.place_output(to_path(name));
     if (input.is(target))
         return Failure::output_is_input;
-    FilePtr file{std::fopen(target.c_str(), "wb")};
+    FilePtr file{open_binary(target, true)};
     if (!file)
         return Failure::cannot_create;
     sink.emplace(std::move(file));

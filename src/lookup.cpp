@@ -1,5 +1,7 @@
 #include "lookup.hpp"
 
+#include "platform.hpp"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ FolderNames list_folder(const fs::path& folder)
     fs::directory_iterator it{folder.empty() ? fs::path{"."} : folder, ec};
     std::vector<std::string> names;
     for (; !ec && it != fs::directory_iterator{}; it.increment(ec))
-        names.push_back(it->path().filename().string());
+        names.push_back(to_name(it->path().filename()));
     if (ec)
         return std::nullopt;
     return names;
@@ -50,14 +52,14 @@ std::optional<fs::path> NameLookup::match_in(const fs::path& folder, const fs::p
     }
     if (!listed_names_)
         return std::nullopt; // a listing that fails counts as the name not being there
-    const std::string wanted = component.string();
+    const std::string wanted = to_name(component);
     std::optional<fs::path> found;
     for (const std::string& entry : *listed_names_) {
         if (!same_ignoring_case(entry, wanted))
             continue;
         if (found)
             return std::nullopt; // two entries differ only in case: neither is taken
-        found = folder / entry;
+        found = folder / to_path(entry);
     }
     return found;
 }

@@ -9,17 +9,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace quarnel;
 
-int main(int argc, char* argv[])
+namespace {
+
+int convert_file(const std::vector<std::string>& args)
 {
     prepare_process();
     StdConsole console;
-    if (argc < 2)
+    if (args.size() < 2)
         return report(console, Failure::usage);
 
-    const std::string in_name = input_name(argv[1]);
+    const std::string in_name = input_name(args[1]);
     const std::string out_name = output_name(in_name);
     NameLookup lookup;
 
@@ -32,4 +35,17 @@ int main(int argc, char* argv[])
         return report(console, f, out_name);
 
     return run(*in, *out, out_name, console);
+}
+
+} // namespace
+
+// Windows hands over the command line in UTF-16, so that names outside
+// the system's code page arrive intact.
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[])
+#else
+int main(int argc, char* argv[])
+#endif
+{
+    return convert_file(arguments(argc, argv));
 }

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,14 @@ void spit(const fs::path& p, const std::string& content)
     std::ofstream{p, std::ios::binary} << content;
 }
 
+// Names in the tests are UTF-8, as the program takes them on every host.
+fs::path utf8_path(const std::string& name) { return std::u8string{name.begin(), name.end()}; }
+std::string utf8_name(const fs::path& p)
+{
+    const std::u8string name = p.generic_u8string();
+    return {name.begin(), name.end()};
+}
+
 // What a folder holds: each file by its contents, each folder as "<dir>",
 // each symbolic link as "-> target".
 using Tree = std::map<std::string, std::string>;
@@ -65,8 +75,10 @@ protected:
     Cli() { fs::create_directory(work()); }
     ~Cli() override
     {
+#ifndef _WIN32
         for (const int fd : held_)
             close(fd);
+#endif
     }
 
     fs::path work() const { return base_.path() / "work"; }
@@ -90,7 +102,7 @@ protected:
         return r;
     }
 
-    void put(const std::string& name, const std::string& content) { spit(work() / name, content); }
+    void put(const std::string& name, const std::string& content) { spit(work() / utf8_path(name), content); }
 
     // Keeps `fd` open until the test ends.
     void hold(int fd) { held_.push_back(fd); }
@@ -99,9 +111,9 @@ protected:
     {
         Tree t;
         for (const auto& entry : fs::recursive_directory_iterator{work()}) {
-            const std::string name = entry.path().lexically_relative(work()).string();
+            const std::string name = utf8_name(entry.path().lexically_relative(work()));
             if (entry.is_symlink())
-                t[name] = "-> " + fs::read_symlink(entry.path()).string();
+                t[name] = "-> " + utf8_name(fs::read_symlink(entry.path()));
             else if (entry.is_directory())
                 t[name] = "<dir>";
             else if (entry.is_fifo())
@@ -132,6 +144,7 @@ struct NameCase {
     std::string output;  // relative to the test folder
     std::string printed; // the output as the program names it
     std::string cwd = "";
+    bool trailing_dot = false; // which Windows drops from a name
 };
 
 void PrintTo(const NameCase& c, std::ostream* os)
@@ -145,6 +158,10 @@ class Names : public Cli, public ::testing::WithParamInterface<NameCase> {};
 TEST_P(Names, FormInputAndOutput)
 {
     const NameCase& c = GetParam();
+#ifdef _WIN32
+    if (c.trailing_dot)
+        GTEST_SKIP() << "Windows drops a trailing dot from a name, so boom. is boom there";
+#endif
     put(c.input, tiny);
     fs::create_directories(work() / c.cwd);
     const Result r = run(c.args, c.cwd);
@@ -164,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{{"boom"}, "boom.SAM", "boom.WAV", "boom.WAV"},
                       NameCase{{"boom.sam"}, "boom.sam", "boom.WAV", "boom.WAV"},
                       NameCase{{"SND\\BOOM"}, "SND/BOOM.SAM", "SND/BOOM.WAV", "SND/BOOM.WAV"},
-                      NameCase{{"boom."}, "boom.", "boom.WAV", "boom.WAV"},
+                      NameCase{{"boom."}, "boom.", "boom.WAV", "boom.WAV", "", true},
                       NameCase{{"boom.s"}, "boom.s", "boom.WAV", "boom.WAV"},
                       NameCase{{"a.b.c"}, "a.b.c", "a.b.WAV", "a.b.WAV"},
                       NameCase{{"dir.old\\boom"}, "dir.old/boom.SAM", "dir.old/boom.WAV", "dir.old/boom.WAV"},
@@ -189,6 +206,7 @@ struct FailureCase {
     std::string out;
     std::string err;
     Tree after;
+    bool needs_posix = false; // the null, zero or full device, or symbolic links
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -198,6 +216,10 @@ class Failures : public Cli, public ::testing::WithParamInterface<FailureCase> {
 TEST_P(Failures, LeaveWhatWasWritten)
 {
     const FailureCase& c = GetParam();
+#ifdef _WIN32
+    if (c.needs_posix)
+        GTEST_SKIP() << "Windows has no /dev/null, /dev/zero or /dev/full, and Wine no symbolic links";
+#endif
     c.setup(work());
     const Result r = run(c.args);
     EXPECT_EQ(r.status, 1);
@@ -270,14 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("/dev/full", w / "boom.WAV");
                     },
                     {"boom"}, summary("boom.WAV"), "error while writing to output\n",
-                    {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}},
+                    {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}, true},
         FailureCase{"full_device_in_the_data",
                     [](const fs::path& w) {
                         spit(w / "boom.SAM", big_sample);
                         fs::create_symlink("/dev/full", w / "boom.WAV");
                     },
                     {"boom"}, "", "error while writing to output\n",
-                    {{"boom.SAM", big_sample}, {"boom.WAV", "-> /dev/full"}}},
+                    {{"boom.SAM", big_sample}, {"boom.WAV", "-> /dev/full"}}, true},
         FailureCase{"output_named_as_input", [](const fs::path& w) { spit(w / "boom.WAV", tiny); },
                     {"boom.WAV"}, "", "cannot create boom.WAV: it is the input file\n", {{"boom.WAV", tiny}}},
         FailureCase{"output_hard_linked_to_input",
@@ -293,14 +315,14 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("boom.sam", w / "snd/boom.WAV");
                     },
                     {"snd\\boom.sam"}, "", "cannot create snd/boom.WAV: it is the input file\n",
-                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}},
+                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}, true},
         FailureCase{"two_links_to_one_device",
                     [](const fs::path& w) {
                         fs::create_symlink("/dev/null", w / "n.sam");
                         fs::create_symlink("/dev/null", w / "n.WAV");
                     },
                     {"n.sam"}, "", "cannot create n.WAV: it is the input file\n",
-                    {{"n.sam", "-> /dev/null"}, {"n.WAV", "-> /dev/null"}}},
+                    {{"n.sam", "-> /dev/null"}, {"n.WAV", "-> /dev/null"}}, true},
         // Two different devices are two different files.
         FailureCase{"zero_device_in_null_device_out",
                     [](const fs::path& w) {
@@ -308,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("/dev/null", w / "z.WAV");
                     },
                     {"z.sam"}, "", "format error: ZEVO not found\n",
-                    {{"z.sam", "-> /dev/zero"}, {"z.WAV", "-> /dev/null"}}}),
+                    {{"z.sam", "-> /dev/zero"}, {"z.WAV", "-> /dev/null"}}, true}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
 
 // An existing output, under the formed name or in another case, is emptied
@@ -399,6 +421,9 @@ std::vector<Conversion> conversions()
 // conversion takes their place, and the files are exactly as usual.
 TEST_F(Cli, ClosedStandardStreamsChangeNoFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "opening closed standard descriptors on /dev/null is a POSIX measure";
+#else
     struct Streams {
         Stream in, out, err;
     };
@@ -422,12 +447,16 @@ TEST_F(Cli, ClosedStandardStreamsChangeNoFile)
             EXPECT_EQ(tree(), (Tree{{"boom.SAM", c.sample}, {"boom.WAV", c.wave}})) << what;
             fs::remove(work() / "boom.WAV");
         }
+#endif
 }
 
 // A standard output that nobody reads any more does not cut the conversion
 // short: the output file is complete and the status is the conversion's.
 TEST_F(Cli, StandardOutputWhoseReaderHasGone)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "SIGPIPE is POSIX only";
+#else
     for (const Conversion& c : conversions()) {
         put("boom.SAM", c.sample);
         Launch streams;
@@ -437,6 +466,7 @@ TEST_F(Cli, StandardOutputWhoseReaderHasGone)
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(tree(), (Tree{{"boom.SAM", c.sample}, {"boom.WAV", c.wave}})) << c.what;
     }
+#endif
 }
 
 // Were the FIFO taken as the output too, the run would wait on itself for
@@ -444,6 +474,9 @@ TEST_F(Cli, StandardOutputWhoseReaderHasGone)
 // does not wait.
 TEST_F(Cli, OutputLinkedToTheInputFifoIsRefused)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs to link to";
+#else
     const fs::path fifo = work() / "ff.sam";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
@@ -454,12 +487,16 @@ TEST_F(Cli, OutputLinkedToTheInputFifoIsRefused)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "cannot create ff.WAV: it is the input file\n");
     EXPECT_EQ(tree(), (Tree{{"ff.sam", "<fifo>"}, {"ff.WAV", "-> ff.sam"}}));
+#endif
 }
 
 // An I/O error part-way through reading a folder counts as the name not
 // being there. The error is injected with strace, where it can run.
 TEST_F(Cli, FolderListingThatFailsPartWay)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the listing's failure is injected with strace, which Windows lacks";
+#else
     const fs::path strace = "/usr/bin/strace";
     Launch probe;
     probe.program = strace;
@@ -483,6 +520,7 @@ TEST_F(Cli, FolderListingThatFailsPartWay)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot open BOOM.SAM\n");
     EXPECT_EQ(tree(), before);
+#endif
 }
 
 // Named as it is on disk, the input's output is the name formed: a file
@@ -494,4 +532,57 @@ TEST_F(Cli, OutputInAnotherCaseIsLeftAloneWhenTheInputIsNamedExactly)
     const Result r = run({"boom.sam"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(tree(), (Tree{{"boom.sam", tiny}, {"boom.wav", "old"}, {"boom.WAV", tiny_wav}}));
+}
+
+// Names outside any one code page are found, created and printed as typed.
+TEST_F(Cli, NamesInAnyScript)
+{
+    put("\u00e9t\u00e9-\u65e5\u672c.sam", tiny);
+    const Result r = run({"\u00e9t\u00e9-\u65e5\u672c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary("\u00e9t\u00e9-\u65e5\u672c.WAV"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(tree(), (Tree{{"\u00e9t\u00e9-\u65e5\u672c.sam", tiny}, {"\u00e9t\u00e9-\u65e5\u672c.WAV", tiny_wav}}));
+}
+
+#ifdef _WIN32
+// A full path from the drive letter, as typed at a Windows prompt.
+TEST_F(Cli, DriveLetterPaths)
+{
+    put("snd/boom.sam", tiny);
+    const std::wstring folder = (work() / "snd").wstring();
+    ASSERT_EQ(folder[1], L':');
+    const std::string typed = utf8_name(work() / "snd") + "/boom.sam";
+    std::string with_backslashes = typed;
+    for (char& c : with_backslashes)
+        if (c == '/')
+            c = '\\';
+    const Result r = run({with_backslashes});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary(typed.substr(0, typed.size() - 4) + ".WAV"));
+    EXPECT_EQ(tree(), (Tree{{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", tiny_wav}}));
+}
+#endif
+
+// A sample file of more than 4 GiB is read to its end, on 32-bit hosts
+// too. The input is sparse and the output goes to the null device, so the
+// test takes no disk; two-byte samples make it quick under an emulator.
+TEST_F(Cli, InputOfMoreThanFourGiB)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null to link the output to";
+#else
+    const std::uint64_t data_size = (std::uint64_t{1} << 32) + 2;
+    const std::string head = text(sample_file(16, 8000, 0x10, {}));
+    put("big.sam", head);
+    std::error_code ec;
+    fs::resize_file(work() / "big.sam", head.size() + data_size, ec);
+    if (ec)
+        GTEST_SKIP() << "this file system holds no sparse file of 4 GiB: " << ec.message();
+    fs::create_symlink("/dev/null", work() / "big.WAV");
+    const Result r = run({"big"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "big.WAV      8000Hz, 16 bits, 8 samples\n");
+    EXPECT_EQ(r.err, "");
+#endif
 }
