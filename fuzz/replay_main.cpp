@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
         }
     }
     for (const fs::path& p : inputs) {
-        std::printf("%s\n", p.c_str()); // names the input when a check aborts
+        std::printf("%s\n", p.string().c_str()); // names the input when a check aborts
         std::fflush(stdout);
         std::ifstream in{p, std::ios::binary};
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>{in}, {}};

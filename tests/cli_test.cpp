@@ -51,6 +51,26 @@ std::string utf8_name(const fs::path& p)
     return {name.begin(), name.end()};
 }
 
+// The program's messages are text: on Windows its lines end in CR LF,
+// which the tests check and then read as line feeds.
+std::string text_lines(std::string printed)
+{
+#ifdef _WIN32
+    std::string lines;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        if (printed[i] == '\n') {
+            EXPECT_TRUE(i > 0 && printed[i - 1] == '\r') << "a line feed without a carriage return";
+        }
+        if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n')
+            continue;
+        lines += printed[i];
+    }
+    return lines;
+#else
+    return printed;
+#endif
+}
+
 // What a folder holds: each file by its contents, each folder as "<dir>",
 // each symbolic link as "-> target".
 using Tree = std::map<std::string, std::string>;
@@ -62,6 +82,33 @@ Tree with_folders(Tree tree)
         for (fs::path p = fs::path{name}.parent_path(); !p.empty(); p = p.parent_path())
             all[p.string()] = "<dir>";
     return all;
+}
+
+// What a case needs of the host, where not every host has it.
+enum class Needs { nothing, devices_and_links, trailing_dots, case_sensitive_names };
+
+// Why the host cannot run a case that needs `n`; empty when it can.
+std::string missing(Needs n, const fs::path& folder)
+{
+    switch (n) {
+    case Needs::nothing:
+        break;
+    case Needs::devices_and_links:
+#ifdef _WIN32
+        return "Windows has no /dev/null, /dev/zero or /dev/full, and Wine no symbolic links";
+#endif
+        break;
+    case Needs::trailing_dots:
+#ifdef _WIN32
+        return "Windows drops a trailing dot from a name, so boom. is boom there";
+#endif
+        break;
+    case Needs::case_sensitive_names:
+        if (case_blind(folder))
+            return "this file system matches names whatever their case, as the lookup does";
+        break;
+    }
+    return "";
 }
 
 struct Result {
@@ -97,8 +144,8 @@ protected:
         fs::remove(streams.err_file);
         Result r;
         r.status = launch(streams);
-        r.out = slurp(streams.out_file);
-        r.err = slurp(streams.err_file);
+        r.out = text_lines(slurp(streams.out_file));
+        r.err = text_lines(slurp(streams.err_file));
         return r;
     }
 
@@ -144,7 +191,7 @@ struct NameCase {
     std::string output;  // relative to the test folder
     std::string printed; // the output as the program names it
     std::string cwd = "";
-    bool trailing_dot = false; // which Windows drops from a name
+    Needs needs = Needs::nothing;
 };
 
 void PrintTo(const NameCase& c, std::ostream* os)
@@ -158,10 +205,8 @@ class Names : public Cli, public ::testing::WithParamInterface<NameCase> {};
 TEST_P(Names, FormInputAndOutput)
 {
     const NameCase& c = GetParam();
-#ifdef _WIN32
-    if (c.trailing_dot)
-        GTEST_SKIP() << "Windows drops a trailing dot from a name, so boom. is boom there";
-#endif
+    if (const std::string why = missing(c.needs, work()); !why.empty())
+        GTEST_SKIP() << why;
     put(c.input, tiny);
     fs::create_directories(work() / c.cwd);
     const Result r = run(c.args, c.cwd);
@@ -181,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{{"boom"}, "boom.SAM", "boom.WAV", "boom.WAV"},
                       NameCase{{"boom.sam"}, "boom.sam", "boom.WAV", "boom.WAV"},
                       NameCase{{"SND\\BOOM"}, "SND/BOOM.SAM", "SND/BOOM.WAV", "SND/BOOM.WAV"},
-                      NameCase{{"boom."}, "boom.", "boom.WAV", "boom.WAV", "", true},
+                      NameCase{{"boom."}, "boom.", "boom.WAV", "boom.WAV", "", Needs::devices_and_links},
                       NameCase{{"boom.s"}, "boom.s", "boom.WAV", "boom.WAV"},
                       NameCase{{"a.b.c"}, "a.b.c", "a.b.WAV", "a.b.WAV"},
                       NameCase{{"dir.old\\boom"}, "dir.old/boom.SAM", "dir.old/boom.WAV", "dir.old/boom.WAV"},
@@ -190,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{{name251}, name251 + ".SAM", name251 + ".WAV", name251 + ".WAV"},
                       NameCase{{"boom", "other", ""}, "boom.SAM", "boom.WAV", "boom.WAV"},
                       // Named as it is on disk: the output is the name formed.
-                      NameCase{{"boom.wav"}, "boom.wav", "boom.WAV", "boom.WAV"},
+                      NameCase{{"boom.wav"}, "boom.wav", "boom.WAV", "boom.WAV", "", Needs::case_sensitive_names},
                       // Found whatever the case of the names on disk; a new
                       // output goes into the folder that was found.
                       NameCase{{"boom"}, "boom.sam", "boom.WAV", "boom.WAV"},
@@ -206,7 +251,7 @@ struct FailureCase {
     std::string out;
     std::string err;
     Tree after;
-    bool needs_posix = false; // the null, zero or full device, or symbolic links
+    Needs needs = Needs::nothing;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -216,10 +261,8 @@ class Failures : public Cli, public ::testing::WithParamInterface<FailureCase> {
 TEST_P(Failures, LeaveWhatWasWritten)
 {
     const FailureCase& c = GetParam();
-#ifdef _WIN32
-    if (c.needs_posix)
-        GTEST_SKIP() << "Windows has no /dev/null, /dev/zero or /dev/full, and Wine no symbolic links";
-#endif
+    if (const std::string why = missing(c.needs, work()); !why.empty())
+        GTEST_SKIP() << why;
     c.setup(work());
     const Result r = run(c.args);
     EXPECT_EQ(r.status, 1);
@@ -231,6 +274,7 @@ TEST_P(Failures, LeaveWhatWasWritten)
 const std::string header(std::size_t n) { return tiny_wav.substr(0, n); }
 const std::string name300(300, 'n');
 const std::string big_sample = text(sample_file(8, 800, 200000, Bytes(200000, 0x01)));
+#ifndef _WIN32
 // The header of big_sample's WAVE file, then its samples with the top bit flipped.
 std::string big_wave()
 {
@@ -240,6 +284,7 @@ std::string big_wave()
             wave[static_cast<std::size_t>(offset + i)] = static_cast<char>(value >> (8 * i) & 0xFF);
     return wave + std::string(200000, '\x81');
 }
+#endif
 
 void none(const fs::path&) {}
 
@@ -257,14 +302,14 @@ INSTANTIATE_TEST_SUITE_P(
                         spit(w / "boom.sam", tiny);
                         spit(w / "BOOM.sam", tiny);
                     },
-                    {"boom"}, "", "cannot open boom.SAM\n", {{"boom.sam", tiny}, {"BOOM.sam", tiny}}},
+                    {"boom"}, "", "cannot open boom.SAM\n", {{"boom.sam", tiny}, {"BOOM.sam", tiny}}, Needs::case_sensitive_names},
         FailureCase{"input_in_a_folder_matching_two_names",
                     [](const fs::path& w) {
                         spit(w / "snd/boom.SAM", tiny);
                         spit(w / "SND/boom.SAM", tiny);
                     },
                     {"Snd\\boom"}, "", "cannot open Snd/boom.SAM\n",
-                    {{"snd", "<dir>"}, {"SND", "<dir>"}, {"snd/boom.SAM", tiny}, {"SND/boom.SAM", tiny}}},
+                    {{"snd", "<dir>"}, {"SND", "<dir>"}, {"snd/boom.SAM", tiny}, {"SND/boom.SAM", tiny}}, Needs::case_sensitive_names},
         FailureCase{"name_too_long", none, {name300}, "", "cannot open " + name300 + ".SAM\n", {}},
         FailureCase{"input_is_a_folder",
                     [](const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
@@ -292,14 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("/dev/full", w / "boom.WAV");
                     },
                     {"boom"}, summary("boom.WAV"), "error while writing to output\n",
-                    {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}, true},
+                    {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}, Needs::devices_and_links},
         FailureCase{"full_device_in_the_data",
                     [](const fs::path& w) {
                         spit(w / "boom.SAM", big_sample);
                         fs::create_symlink("/dev/full", w / "boom.WAV");
                     },
                     {"boom"}, "", "error while writing to output\n",
-                    {{"boom.SAM", big_sample}, {"boom.WAV", "-> /dev/full"}}, true},
+                    {{"boom.SAM", big_sample}, {"boom.WAV", "-> /dev/full"}}, Needs::devices_and_links},
         FailureCase{"output_named_as_input", [](const fs::path& w) { spit(w / "boom.WAV", tiny); },
                     {"boom.WAV"}, "", "cannot create boom.WAV: it is the input file\n", {{"boom.WAV", tiny}}},
         FailureCase{"output_hard_linked_to_input",
@@ -315,14 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("boom.sam", w / "snd/boom.WAV");
                     },
                     {"snd\\boom.sam"}, "", "cannot create snd/boom.WAV: it is the input file\n",
-                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}, true},
+                    {{"snd", "<dir>"}, {"snd/boom.sam", tiny}, {"snd/boom.WAV", "-> boom.sam"}}, Needs::devices_and_links},
         FailureCase{"two_links_to_one_device",
                     [](const fs::path& w) {
                         fs::create_symlink("/dev/null", w / "n.sam");
                         fs::create_symlink("/dev/null", w / "n.WAV");
                     },
                     {"n.sam"}, "", "cannot create n.WAV: it is the input file\n",
-                    {{"n.sam", "-> /dev/null"}, {"n.WAV", "-> /dev/null"}}, true},
+                    {{"n.sam", "-> /dev/null"}, {"n.WAV", "-> /dev/null"}}, Needs::devices_and_links},
         // Two different devices are two different files.
         FailureCase{"zero_device_in_null_device_out",
                     [](const fs::path& w) {
@@ -330,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("/dev/null", w / "z.WAV");
                     },
                     {"z.sam"}, "", "format error: ZEVO not found\n",
-                    {{"z.sam", "-> /dev/zero"}, {"z.WAV", "-> /dev/null"}}, true}),
+                    {{"z.sam", "-> /dev/zero"}, {"z.WAV", "-> /dev/null"}}, Needs::devices_and_links}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
 
 // An existing output, under the formed name or in another case, is emptied
@@ -355,6 +400,8 @@ TEST_F(Cli, ExistingOutputIsRewritten)
 
 TEST_F(Cli, ExactNamesWinOverOthersInAnotherCase)
 {
+    if (const std::string why = missing(Needs::case_sensitive_names, work()); !why.empty())
+        GTEST_SKIP() << why;
     const std::string other = text(sample_file(16, 400, 5, {1, 2, 3, 4, 5}));
     put("boom.SAM", tiny);
     put("boom.sam", other);
@@ -394,6 +441,7 @@ TEST_F(Cli, OnlyTheFirstArgumentIsConverted)
 
 } // namespace
 
+#ifndef _WIN32
 namespace {
 
 // A sample file, and what the program must leave and print for it.
@@ -416,6 +464,7 @@ std::vector<Conversion> conversions()
 }
 
 } // namespace
+#endif
 
 // Whatever standard streams the program is started with, no file of the
 // conversion takes their place, and the files are exactly as usual.
@@ -527,6 +576,8 @@ TEST_F(Cli, FolderListingThatFailsPartWay)
 // whose name differs from it only in case is left alone.
 TEST_F(Cli, OutputInAnotherCaseIsLeftAloneWhenTheInputIsNamedExactly)
 {
+    if (const std::string why = missing(Needs::case_sensitive_names, work()); !why.empty())
+        GTEST_SKIP() << why;
     put("boom.sam", tiny);
     put("boom.wav", "old");
     const Result r = run({"boom.sam"});

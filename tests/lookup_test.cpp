@@ -18,6 +18,7 @@ namespace {
 
 class Lookup : public ::testing::Test {
 protected:
+
     void put(const fs::path& name)
     {
         fs::create_directories((base() / name).parent_path());
@@ -59,6 +60,8 @@ TEST_F(Lookup, NamesAsTypedNeedNoListing)
 // listing of the input's folder.
 TEST_F(Lookup, NamesInAnotherCaseListEachFolderOnce)
 {
+    if (quarnel::testing::case_blind(base()))
+        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/BOOM.SAM");
     put("snd/Boom.Wav");
     NameLookup names = lookup();
@@ -69,6 +72,8 @@ TEST_F(Lookup, NamesInAnotherCaseListEachFolderOnce)
 
 TEST_F(Lookup, NewOutputGoesIntoTheFolderFound)
 {
+    if (quarnel::testing::case_blind(base()))
+        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/boom.sam");
     NameLookup names = lookup();
     EXPECT_EQ(names.find_input(base() / "SND/boom.sam"), base() / "snd/boom.sam");
@@ -79,6 +84,8 @@ TEST_F(Lookup, NewOutputGoesIntoTheFolderFound)
 // A folder that cannot be read to its end holds, for the lookup, nothing.
 TEST_F(Lookup, FailingListingCountsAsNotThere)
 {
+    if (quarnel::testing::case_blind(base()))
+        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/boom.sam");
     put("snd/BOOM.wav");
     failing = base() / "snd";

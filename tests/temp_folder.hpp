@@ -40,4 +40,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Whether the file system of `folder` matches names whatever their case,
+// as Windows and macOS do by default.
+inline bool case_blind(const std::filesystem::path& folder)
+{
+    const std::filesystem::path probe = folder / "quarnel-case-probe";
+    std::error_code ec;
+    std::filesystem::create_directory(probe, ec);
+    const bool blind = std::filesystem::exists(folder / "QUARNEL-CASE-PROBE", ec);
+    std::filesystem::remove(probe, ec);
+    return blind;
+}
+
 } // namespace quarnel::testing
