@@ -84,6 +84,17 @@ Tree with_folders(Tree tree)
     return all;
 }
 
+// How to start the program: under an emulator, where it is built for
+// another processor.
+std::vector<std::string> program_command()
+{
+#ifdef QUARNEL_EMULATOR
+    return {QUARNEL_EMULATOR, QUARNEL_BINARY};
+#else
+    return {QUARNEL_BINARY};
+#endif
+}
+
 // What a case needs of the host, where not every host has it.
 enum class Needs { nothing, devices_and_links, trailing_dots, case_sensitive_names };
 
@@ -134,9 +145,12 @@ protected:
     // says where its standard streams go when not to files of the test.
     Result run(const std::vector<std::string>& args, const std::string& cwd = "", Launch streams = {})
     {
-        if (streams.program.empty())
-            streams.program = QUARNEL_BINARY;
         streams.args = args;
+        if (streams.program.empty()) {
+            std::vector<std::string> command = program_command();
+            streams.program = command.front();
+            streams.args.insert(streams.args.begin(), command.begin() + 1, command.end());
+        }
         streams.cwd = work() / cwd;
         streams.out_file = base_.path() / "stdout";
         streams.err_file = base_.path() / "stderr";
@@ -558,13 +572,17 @@ TEST_F(Cli, FolderListingThatFailsPartWay)
         put("other" + std::to_string(i) + ".sam", "");
     put("boom.sam", tiny);
     const Tree before = tree();
-    // The first read of the listing delivers every entry; the second, which
-    // would report its end, fails.
+    // The first read of the listing delivers entries (natively, all of
+    // them); every later one, such as the one that would report its end,
+    // fails.
     Launch traced;
     traced.program = strace;
-    const Result r = run({"-f", "-o", "/dev/null", "-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2",
-                          QUARNEL_BINARY, "BOOM"},
-                         "", traced);
+    std::vector<std::string> args = {"-f", "-o", "/dev/null", "-e", "trace=getdents64",
+                                     "-e", "inject=getdents64:error=EIO:when=2+"};
+    for (const std::string& word : program_command())
+        args.push_back(word);
+    args.push_back("BOOM");
+    const Result r = run(args, "", traced);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot open BOOM.SAM\n");

@@ -102,11 +102,7 @@ inline int launch(const Launch& l)
 // The program's exit status, or -1 when it did not exit normally (a signal).
 inline int launch(const Launch& l)
 {
-    std::vector<char*> argv;
-#ifdef QUARNEL_EMULATOR
-    argv.push_back(const_cast<char*>(QUARNEL_EMULATOR)); // the program is for another processor
-#endif
-    argv.push_back(const_cast<char*>(l.program.c_str()));
+    std::vector<char*> argv{const_cast<char*>(l.program.c_str())};
     for (const std::string& a : l.args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
