@@ -577,8 +577,9 @@ TEST_F(Cli, FolderListingThatFailsPartWay)
     // fails.
     Launch traced;
     traced.program = strace;
-    std::vector<std::string> args = {"-f", "-o", "/dev/null", "-e", "trace=getdents64",
-                                     "-e", "inject=getdents64:error=EIO:when=2+"};
+    // LeakSanitizer, in a sanitizer build, cannot work under a tracer.
+    std::vector<std::string> args = {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2+"};
     for (const std::string& word : program_command())
         args.push_back(word);
     args.push_back("BOOM");
