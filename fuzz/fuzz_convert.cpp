@@ -23,13 +23,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Plan {
-    std::size_t read_fails_at = never;
-    std::size_t write_fails_at = never;
-    bool close_fails = false;
-    std::size_t split_every = never;
-};
-
 struct Outcome {
     int status = 0;
     std::string out;
@@ -58,7 +51,7 @@ void append(Bytes& b, const char* text)
 }
 
 // What the program must do with `file` under `plan`.
-Outcome model(const Bytes& file, const Plan& plan)
+Outcome model(const Bytes& file, const FaultPlan& plan)
 {
     // The input as the converter can see it: the bytes before a read error.
     const bool read_error = plan.read_fails_at <= file.size();
@@ -137,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes file(data + 9, data + size);
     // Offsets reach a little past the ends, so that faults also fall exactly
     // on them and just beyond.
-    Plan plan;
+    FaultPlan plan;
     if (data[0] & 1)
         plan.read_fails_at = offset(data + 1, file.size() + 2);
     if (data[0] & 2)
@@ -146,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const std::size_t split = std::size_t{data[7]} | std::size_t{data[8]} << 8; split != 0)
         plan.split_every = split;
 
-    MemorySource in{file, plan.read_fails_at, plan.split_every};
-    MemorySink out{plan.write_fails_at, plan.close_fails};
+    MemorySource in{file, plan};
+    MemorySink out{plan};
     StringConsole console;
     Outcome got;
     got.status = run(in, out, "FUZZ.WAV", console);

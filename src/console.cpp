@@ -47,7 +47,9 @@ int report(Console& console, Failure failure, std::string_view name)
     return 1;
 }
 
-// What printing returns is not examined: there is nowhere left to report it.
+// What printing returns is not examined, by design: the files are the
+// result and the exit status is the conversion's, whether or not anyone is
+// still reading the summary.
 void StdConsole::out(std::string_view text)
 {
     write_text(stdout, text);

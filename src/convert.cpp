@@ -1,6 +1,6 @@
 #include "convert.hpp"
 
-#include "common.hpp"
+#include "le_and_failures.hpp"
 #include "console.hpp"
 #include "header.hpp"
 
@@ -12,13 +12,6 @@
 namespace quarnel {
 
 namespace {
-
-// A four-character chunk identifier, without its terminator.
-constexpr std::array<std::uint8_t, 4> tag(const char (&s)[5])
-{
-    return {static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]),
-            static_cast<std::uint8_t>(s[2]), static_cast<std::uint8_t>(s[3])};
-}
 
 // What the summary line reports, all taken from the sample header.
 struct Summary {
@@ -87,9 +80,12 @@ Failure convert(Source& in, Sink& out, Summary& summary)
 
     // 36 counts the header bytes after the RIFF size field; sizes wrap at 32 bits.
     const std::uint32_t riff_size = summary.declared_length + 36u;
-    static constexpr std::array<std::uint8_t, 4> pcm_mono{1, 0, 1, 0};
-    if (!put(out, tag("RIFF")) || !put(out, store_le32(riff_size)) || !put(out, tag("WAVE")) ||
-        !put(out, tag("fmt ")) || !put(out, store_le32(16)) || !put(out, pcm_mono))
+    // The format tag (1, PCM) and the channel count (1) go out as one write.
+    const std::array<std::uint8_t, 2> pcm = store_le16(1);
+    const std::array<std::uint8_t, 2> mono = store_le16(1);
+    const std::array<std::uint8_t, 4> pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};
+    if (!put(out, four_cc("RIFF")) || !put(out, store_le32(riff_size)) || !put(out, four_cc("WAVE")) ||
+        !put(out, four_cc("fmt ")) || !put(out, store_le32(16)) || !put(out, pcm_mono))
         return Failure::write_error;
 
     const std::optional<Field> rate = read_field(in);
@@ -106,9 +102,9 @@ Failure convert(Source& in, Sink& out, Summary& summary)
     const bool two_byte = two_byte_samples(summary.width);
     const std::uint32_t byte_rate = two_byte ? summary.rate * 2u : summary.rate;
     const std::uint16_t block_align = two_byte ? 2 : 1;
-    const std::array<std::uint8_t, 2> bits{summary.width, 0};
-    if (!put(out, store_le32(byte_rate)) || !put(out, store_le16(block_align)) || !put(out, bits) ||
-        !put(out, tag("data")) || !put(out, *length))
+    if (!put(out, store_le32(byte_rate)) || !put(out, store_le16(block_align)) ||
+        !put(out, store_le16(summary.width)) ||
+        !put(out, four_cc("data")) || !put(out, *length))
         return Failure::write_error;
 
     return transfer(in, out, two_byte);
@@ -143,8 +139,7 @@ int run(Source& in, Sink& out, std::string_view output_name, Console& console)
     console.out(summary_line(output_name, summary));
     if (!out.close())
         return report(console, Failure::write_error);
-    in.close();
-    return 0;
+    return 0; // the input is closed by its owner; nothing depends on how that goes
 }
 
 } // namespace quarnel

@@ -2,7 +2,7 @@
 // header, moves the samples, prints the summary line and closes both files.
 #pragma once
 
-#include "seam.hpp"
+#include "io.hpp"
 
 #include <cstddef>
 #include <string_view>

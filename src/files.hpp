@@ -1,11 +1,12 @@
-// The seam over real files: the input opened for reading, the output
-// created for writing, both as buffered binary streams.
+// Real files behind the seam: the input opened for reading and the output
+// created for writing, as binary streams without a stream buffer of their
+// own (the run and the sink do their own blocking).
 #pragma once
 
-#include "common.hpp"
+#include "le_and_failures.hpp"
 #include "lookup.hpp"
 #include "platform.hpp"
-#include "seam.hpp"
+#include "io.hpp"
 
 #include <array>
 #include <cstdio>
@@ -32,7 +33,6 @@ public:
     }
     std::size_t read(std::span<std::uint8_t> buf) override;
     bool failed() const override;
-    void close() override { file_.reset(); }
     // Whether `name` is this very file, whatever kind of file it is.
     bool is(const std::filesystem::path& name) const { return file_ && is_same_file(file_.get(), name); }
 
@@ -40,9 +40,14 @@ private:
     FilePtr file_;
 };
 
+// How many bytes of small writes the output gathers before they go to the
+// file: a page, the smallest unit the system writes.
+inline constexpr std::size_t output_gather_size = 4096;
+
 // Small writes (the header's fields, the samples of a short file) gather
-// in a buffer of a disk block, as in a stream's own buffer; a large one goes
-// straight to the file, without being copied through a buffer in pieces.
+// in a buffer of output_gather_size, as in a stream's own buffer; a large
+// one goes straight to the file, without being copied through a buffer in
+// pieces.
 class FileSink final : public Sink {
 public:
     explicit FileSink(FilePtr file) : file_{std::move(file)} { std::setvbuf(file_.get(), nullptr, _IONBF, 0); }
@@ -59,7 +64,7 @@ private:
     bool write_out_pending();
 
     FilePtr file_;
-    std::array<std::uint8_t, 4096> pending_{};
+    std::array<std::uint8_t, output_gather_size> pending_{};
     std::size_t held_ = 0;
 };
 

@@ -12,11 +12,10 @@ std::optional<Field> read_field(Source& in)
 
 Failure read_magic(Source& in)
 {
-    static constexpr Field magic{'Z', 'E', 'V', 'O'};
     const std::optional<Field> field = read_field(in);
     if (!field)
         return Failure::end_of_file;
-    if (*field != magic)
+    if (*field != four_cc("ZEVO"))
         return Failure::bad_magic;
     return Failure::none;
 }

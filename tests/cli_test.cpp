@@ -1,5 +1,7 @@
 // The built program, run in a fresh folder for every case: its status, both
 // streams, and every file it leaves behind.
+#include "convert.hpp"
+#include "files.hpp"
 #include "launch.hpp"
 #include "samples.hpp"
 #include "temp_folder.hpp"
@@ -429,7 +431,14 @@ TEST_F(Cli, ExactNamesWinOverOthersInAnotherCase)
 // blocks the samples move in.
 TEST_F(Cli, FilesOfEverySizeConvertExactly)
 {
-    for (const std::size_t size : {4051u, 4052u, 4053u, 65535u, 65536u, 65537u, 2 * 65536u + 1})
+    // The output gathers small writes up to output_gather_size, header
+    // included; the first block of samples fills up the block the header
+    // began; later ones are whole blocks.
+    constexpr std::size_t gathered = quarnel::output_gather_size - quarnel::wave_header_size;
+    constexpr std::size_t first_block = quarnel::transfer_block_size - quarnel::wave_header_size;
+    constexpr std::size_t blocks = quarnel::transfer_block_size;
+    for (const std::size_t size : {gathered - 1, gathered, gathered + 1, first_block - 1, first_block, first_block + 1,
+                                   first_block + blocks - 1, first_block + blocks, first_block + blocks + 1})
         for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
             Bytes data(size);
             for (std::size_t i = 0; i < size; ++i)
@@ -437,10 +446,10 @@ TEST_F(Cli, FilesOfEverySizeConvertExactly)
             put("boom.SAM", text(sample_file(width, 8000, static_cast<std::uint32_t>(size), data)));
             ASSERT_EQ(run({"boom"}).status, 0);
             const std::string wave = slurp(work() / "boom.WAV");
-            ASSERT_EQ(wave.size(), 44 + (width == 16 ? size - size % 2 : size)) << size;
-            for (std::size_t i = 0; i + 44 < wave.size(); ++i) {
+            ASSERT_EQ(wave.size(), quarnel::wave_header_size + (width == 16 ? size - size % 2 : size)) << size;
+            for (std::size_t i = 0; i + quarnel::wave_header_size < wave.size(); ++i) {
                 const auto expected = static_cast<char>(width == 16 ? data[i] : data[i] ^ 0x80);
-                ASSERT_EQ(wave[44 + i], expected) << "byte " << i << " of " << size << ", width " << int{width};
+                ASSERT_EQ(wave[quarnel::wave_header_size + i], expected) << "byte " << i << " of " << size << ", width " << int{width};
             }
         }
 }

@@ -27,18 +27,16 @@ struct Outcome {
     std::string err;
     Bytes written;
     bool output_closed;
-    bool input_closed;
     std::size_t input_position;
 };
 
-Outcome convert(const Bytes& file, std::size_t read_fails_at = never, std::size_t write_fails_at = never,
-                bool close_fails = false, std::size_t split_every = never)
+Outcome convert(const Bytes& file, const FaultPlan& plan = {})
 {
-    MemorySource in{file, read_fails_at, split_every};
-    MemorySink out{write_fails_at, close_fails};
+    MemorySource in{file, plan};
+    MemorySink out{plan};
     StringConsole console;
     const int status = run(in, out, "BOOM.WAV", console);
-    return {status, console.out(), console.err(), out.bytes(), out.closed(), in.closed(), in.position()};
+    return {status, console.out(), console.err(), out.bytes(), out.closed(), in.position()};
 }
 
 const std::string write_error = "error while writing to output\n";
@@ -54,7 +52,6 @@ TEST(Conversion, EightBitSamplesGetTheirTopBitFlipped)
     EXPECT_EQ(r.out, "BOOM.WAV    " + tiny_summary);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.output_closed);
-    EXPECT_TRUE(r.input_closed);
 }
 
 TEST(Conversion, SixteenBitPairsPassUnchangedAndAnOddLastByteIsDropped)
@@ -70,7 +67,7 @@ TEST(Conversion, SplitReadsChangeNothing)
 {
     const Bytes file = sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42});
     for (const std::size_t split : {std::size_t{1}, std::size_t{3}}) {
-        const Outcome r = convert(file, never, never, false, split);
+        const Outcome r = convert(file, {.split_every = split});
         EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F})) << split;
         EXPECT_EQ(r.status, 0);
     }
@@ -124,19 +121,33 @@ INSTANTIATE_TEST_SUITE_P(
     Conversion, HeaderFields,
     ::testing::Values(
         // Exactly a header: a complete WAVE header and no data.
-        HeaderCase{8, 800, 300, 0, 336, 800, 1, 0, "BOOM.WAV     800Hz, 8 bits, 300 samples\n"},
+        HeaderCase{.width = 8, .rate = 800, .declared = 300, .data_size = 0,
+                   .riff_size = 336, .byte_rate = 800, .block_align = 1, .data_written = 0,
+                   .summary = "BOOM.WAV     800Hz, 8 bits, 300 samples\n"},
         // Declared length short of, and beyond, the data that follows.
-        HeaderCase{8, 11025, 0, 10, 36, 11025, 1, 10, "BOOM.WAV     11025Hz, 8 bits, 0 samples\n"},
-        HeaderCase{8, 8000, 100, 10, 136, 8000, 1, 10, "BOOM.WAV     8000Hz, 8 bits, 100 samples\n"},
+        HeaderCase{.width = 8, .rate = 11025, .declared = 0, .data_size = 10,
+                   .riff_size = 36, .byte_rate = 11025, .block_align = 1, .data_written = 10,
+                   .summary = "BOOM.WAV     11025Hz, 8 bits, 0 samples\n"},
+        HeaderCase{.width = 8, .rate = 8000, .declared = 100, .data_size = 10,
+                   .riff_size = 136, .byte_rate = 8000, .block_align = 1, .data_written = 10,
+                   .summary = "BOOM.WAV     8000Hz, 8 bits, 100 samples\n"},
         // Any width but 16 is one-byte samples, written as it stands.
-        HeaderCase{12, 5000, 100, 9, 136, 5000, 1, 9, "BOOM.WAV     5000Hz, 12 bits, 66 samples\n"},
-        HeaderCase{0, 5000, 7, 7, 43, 5000, 1, 7, "BOOM.WAV     5000Hz, 0 bits, 7 samples\n"},
-        HeaderCase{16, 22050, 7, 6, 43, 44100, 2, 6, "BOOM.WAV     22050Hz, 16 bits, 3 samples\n"},
+        HeaderCase{.width = 12, .rate = 5000, .declared = 100, .data_size = 9,
+                   .riff_size = 136, .byte_rate = 5000, .block_align = 1, .data_written = 9,
+                   .summary = "BOOM.WAV     5000Hz, 12 bits, 66 samples\n"},
+        HeaderCase{.width = 0, .rate = 5000, .declared = 7, .data_size = 7,
+                   .riff_size = 43, .byte_rate = 5000, .block_align = 1, .data_written = 7,
+                   .summary = "BOOM.WAV     5000Hz, 0 bits, 7 samples\n"},
+        HeaderCase{.width = 16, .rate = 22050, .declared = 7, .data_size = 6,
+                   .riff_size = 43, .byte_rate = 44100, .block_align = 2, .data_written = 6,
+                   .summary = "BOOM.WAV     22050Hz, 16 bits, 3 samples\n"},
         // Sizes wrap at 32 bits; the summary's numbers never do.
-        HeaderCase{1, 8000, 0x80000000u, 3, 0x80000024u, 8000, 1, 3,
-                   "BOOM.WAV     8000Hz, 1 bits, 17179869184 samples\n"},
-        HeaderCase{16, 0xFFFFFFFFu, 0xFFFFFFF0u, 0, 0x14u, 0xFFFFFFFEu, 2, 0,
-                   "BOOM.WAV     4294967295Hz, 16 bits, 2147483640 samples\n"}));
+        HeaderCase{.width = 1, .rate = 8000, .declared = 0x80000000u, .data_size = 3,
+                   .riff_size = 0x80000024u, .byte_rate = 8000, .block_align = 1, .data_written = 3,
+                   .summary = "BOOM.WAV     8000Hz, 1 bits, 17179869184 samples\n"},
+        HeaderCase{.width = 16, .rate = 0xFFFFFFFFu, .declared = 0xFFFFFFF0u, .data_size = 0,
+                   .riff_size = 0x14u, .byte_rate = 0xFFFFFFFEu, .block_align = 2, .data_written = 0,
+                   .summary = "BOOM.WAV     4294967295Hz, 16 bits, 2147483640 samples\n"}));
 
 TEST(Conversion, NameLongerThanTheColumnIsPrintedWhole)
 {
@@ -166,7 +177,7 @@ TEST(Conversion, HeaderCutShortAnywhere)
 
 TEST(Conversion, ReadFailingInTheHeaderIsTheEndOfTheFile)
 {
-    const Outcome r = convert(sample_file(8, 800, 4, {1, 2}), 10);
+    const Outcome r = convert(sample_file(8, 800, 4, {1, 2}), {.read_fails_at = 10});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, end_of_file);
     EXPECT_EQ(r.written.size(), 24u);
@@ -194,7 +205,7 @@ TEST(Conversion, WriteFailingAtAnyByte)
     const Bytes good = cat(header_8bit_800hz_len4, {0x80, 0xFF, 0x00, 0x7F, 0x90});
     const Bytes file = sample_file(8, 800, 4, data);
     for (std::size_t at = 0; at < good.size(); ++at) {
-        const Outcome r = convert(file, never, at);
+        const Outcome r = convert(file, {.write_fails_at = at});
         EXPECT_EQ(r.status, 1) << at;
         EXPECT_EQ(r.err, write_error) << at;
         EXPECT_EQ(r.out, "") << at;
@@ -209,17 +220,16 @@ TEST(Conversion, WriteFailingAtAnyByte)
 
 TEST(Conversion, CloseFailingComesAfterTheSummary)
 {
-    const Outcome r = convert(tiny_sample, never, never, true);
+    const Outcome r = convert(tiny_sample, {.close_fails = true});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "BOOM.WAV    " + tiny_summary);
     EXPECT_EQ(r.err, write_error);
     EXPECT_EQ(r.written, tiny_wave);
-    EXPECT_FALSE(r.input_closed);
 }
 
 TEST(Conversion, ReadFailingInTheDataIsReported)
 {
-    const Outcome eight = convert(tiny_sample, 16 + 3);
+    const Outcome eight = convert(tiny_sample, {.read_fails_at = 16 + 3});
     EXPECT_EQ(eight.status, 1);
     EXPECT_EQ(eight.err, "error while reading input\n");
     EXPECT_EQ(eight.out, "");
@@ -227,7 +237,7 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
     EXPECT_FALSE(eight.output_closed);
 
     // Half a sample before the failure is not written.
-    const Outcome sixteen = convert(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), 16 + 3);
+    const Outcome sixteen = convert(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), {.read_fails_at = 16 + 3});
     EXPECT_EQ(sixteen.status, 1);
     EXPECT_EQ(sixteen.err, "error while reading input\n");
     EXPECT_EQ(sixteen.written, cat(header_16bit_400hz_len5, {0x01, 0x80}));
@@ -267,7 +277,7 @@ TEST(Transfer, BlockEdgesAndSplitReads)
         for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
             for (const std::size_t split : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
                 const Bytes data = pattern(size);
-                const Outcome r = convert(sample_file(width, 8000, 0, data), never, never, false, split);
+                const Outcome r = convert(sample_file(width, 8000, 0, data), {.split_every = split});
                 ASSERT_EQ(r.status, 0);
                 ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
                     << "width " << int{width} << ", " << size << " bytes, reads split every " << split;
@@ -283,12 +293,12 @@ TEST(Transfer, FailuresInsideALaterBlock)
         const Bytes good = convert(file).written;
         ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
         for (const std::size_t offset : {transfer_block_size + 1, transfer_block_size + 2}) {
-            const Outcome w = convert(file, never, 44 + offset);
+            const Outcome w = convert(file, {.write_fails_at = 44 + offset});
             EXPECT_EQ(w.err, "error while writing to output\n");
             EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)));
 
             // What arrived before a read error is written, in whole samples.
-            const Outcome r = convert(file, 16 + offset);
+            const Outcome r = convert(file, {.read_fails_at = 16 + offset});
             EXPECT_EQ(r.err, "error while reading input\n");
             const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
             EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)));

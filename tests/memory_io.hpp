@@ -2,7 +2,7 @@
 // offsets so a test can fail any read, write or close at any byte.
 #pragma once
 
-#include "seam.hpp"
+#include "io.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,16 +15,24 @@ namespace quarnel::testing {
 
 inline constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
 
+// Where the I/O of a run fails, as byte offsets: of the input for reads, of
+// the output for writes.
+struct FaultPlan {
+    std::size_t read_fails_at = never;  // the bytes before it arrive, then an error
+    std::size_t write_fails_at = never; // the bytes before it are taken, none after
+    bool close_fails = false;           // of the output
+    std::size_t split_every = never;    // no read goes past a multiple of it
+};
+
 class MemorySource final : public Source {
 public:
-    explicit MemorySource(std::vector<std::uint8_t> data, std::size_t fail_at = never,
-                          std::size_t split_every = never)
-        : data_{std::move(data)}, fail_at_{fail_at}, split_every_{split_every}
+    explicit MemorySource(std::vector<std::uint8_t> data, const FaultPlan& plan = {})
+        : data_{std::move(data)}, fail_at_{plan.read_fails_at}, split_every_{plan.split_every}
     {
     }
 
-    // Delivers the bytes before fail_at, then reports an error. No read goes
-    // past a multiple of split_every, as reads from a pipe come up short.
+    // Reads come up short at every multiple of split_every, as reads from a
+    // pipe do.
     std::size_t read(std::span<std::uint8_t> buf) override
     {
         if (error_ || buf.empty())
@@ -42,10 +50,8 @@ public:
         return n;
     }
     bool failed() const override { return error_; }
-    void close() override { closed_ = true; }
 
     std::size_t position() const { return pos_; }
-    bool closed() const { return closed_; }
 
 private:
     std::vector<std::uint8_t> data_;
@@ -53,15 +59,12 @@ private:
     std::size_t split_every_;
     std::size_t pos_ = 0;
     bool error_ = false;
-    bool closed_ = false;
 };
 
 class MemorySink final : public Sink {
 public:
-    // Takes bytes up to offset fail_at and none after it; fails its close
-    // when fail_close is set.
-    explicit MemorySink(std::size_t fail_at = never, bool fail_close = false)
-        : fail_at_{fail_at}, fail_close_{fail_close}
+    explicit MemorySink(const FaultPlan& plan = {})
+        : fail_at_{plan.write_fails_at}, fail_close_{plan.close_fails}
     {
     }
 

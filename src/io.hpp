@@ -17,8 +17,6 @@ public:
     // error, which failed() tells apart.
     virtual std::size_t read(std::span<std::uint8_t> buf) = 0;
     virtual bool failed() const = 0;
-    // The result of closing the input is of no consequence to the run.
-    virtual void close() = 0;
 };
 
 class Sink {

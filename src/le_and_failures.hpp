@@ -1,4 +1,5 @@
-// Little-endian helpers and the failures every part of the program reports.
+// What the two file formats share, numbers least significant byte first and
+// four-character codes, and the failures every part of the program reports.
 #pragma once
 
 #include <array>
@@ -26,10 +27,18 @@ inline std::array<std::uint8_t, 2> store_le16(std::uint16_t v)
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
 }
 
-// Every way a run can fail. Each one prints exactly one message (the usage
-// text is two lines) and ends the program with status 1.
+// A four-character code ("ZEVO", "RIFF"), without its terminator.
+using FourCC = std::array<std::uint8_t, 4>;
+constexpr FourCC four_cc(const char (&s)[5])
+{
+    return {static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]), static_cast<std::uint8_t>(s[2]),
+            static_cast<std::uint8_t>(s[3])};
+}
+
+// Every way a run can end. Each failure prints exactly one message (the
+// usage text is two lines) and ends the program with status 1.
 enum class Failure {
-    none,
+    none, // no failure: the run goes on, or ends with status 0
     usage,
     cannot_open,    // names the input
     cannot_create,  // names the output
