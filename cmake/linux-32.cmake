@@ -1,12 +1,4 @@
-# 32-bit x86 Linux (Debian: g++-i686-linux-gnu). The programs are linked
-# statically, so that they run on a 64-bit host without 32-bit libraries.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# 32-bit x86 Linux (Debian: g++-i686-linux-gnu); the programs run natively.
+set(quarnel_triple i686-linux-gnu)
+set(quarnel_processor i686)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes tone.sam: half a second of a 440 Hz sine, 8000 Hz, 8-bit signed."""
 import math
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import zevo  # noqa: E402
 
 RATE = 8000
 SAMPLES = RATE // 2
 data = bytes(round(100 * math.sin(2 * math.pi * 440 * i / RATE)) & 0xFF for i in range(SAMPLES))
-header = b"ZEVO" + struct.pack("<II", len(data), RATE) + bytes([8, 0, 0, 0])
 with open("tone.sam", "wb") as f:
-    f.write(header + data)
+    f.write(zevo.sample_file(8, RATE, data))

@@ -3,9 +3,12 @@
 every kind the converter meets, each behind a fault plan (see the comment at
 the top of fuzz_convert.cpp)."""
 import os
-import struct
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tools"))
+import zevo  # noqa: E402
+
 out = os.path.join(here, "corpus")
 os.makedirs(out, exist_ok=True)
 for name in os.listdir(out):
@@ -13,7 +16,7 @@ for name in os.listdir(out):
 
 
 def sample(width, rate, declared, data):
-    return b"ZEVO" + struct.pack("<II", declared, rate) + bytes([width, 0, 0, 0]) + bytes(data)
+    return zevo.sample_file(width, rate, bytes(data), declared)
 
 
 def plan(read_at=None, write_at=None, close_fails=False, split=0):

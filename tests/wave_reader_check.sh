@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Does a real WAVE reader accept what quarnel writes, and hear the same
 # samples? Uses sox when it is installed, else Python's wave module; exits 77
-# (skipped) when neither is there.
+# (skipped) when there is no Python to make the sample files, or no reader.
 set -euo pipefail
 quarnel=$1
+zevo=$(cd "$(dirname "$0")/../tools" && pwd)/zevo.py
+command -v python3 >/dev/null || { echo "skipped: python3 is needed to make the sample files"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-byte() { printf "\\$(printf %03o "$1")"; }
-le32() { byte $(($1 & 255)); byte $(($1 >> 8 & 255)); byte $(($1 >> 16 & 255)); byte $(($1 >> 24 & 255)); }
-
 # Every byte value once, as signed 8-bit samples, and as 128 16-bit samples.
-for i in $(seq 0 255); do byte "$i"; done >data.raw
-{ printf ZEVO; le32 256; le32 11025; byte 8; byte 0; byte 0; byte 0; cat data.raw; } >eight.sam
-{ printf ZEVO; le32 256; le32 22050; byte 16; byte 0; byte 0; byte 0; cat data.raw; } >sixteen.sam
+python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' >data.raw
+python3 "$zevo" 8 11025 <data.raw >eight.sam
+python3 "$zevo" 16 22050 <data.raw >sixteen.sam
 "$quarnel" eight.sam >/dev/null
 "$quarnel" sixteen.sam >/dev/null
 

@@ -1,0 +1,14 @@
+# A Linux cross build with Debian's cross compilers for the triple
+# `quarnel_triple` and the processor `quarnel_processor`, which the toolchain
+# files set before they include this. The programs are linked statically,
+# so that they run here without the target's shared libraries.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${quarnel_processor})
+set(CMAKE_C_COMPILER ${quarnel_triple}-gcc)
+set(CMAKE_CXX_COMPILER ${quarnel_triple}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${quarnel_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
