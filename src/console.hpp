@@ -1,8 +1,8 @@
 // The one place that turns a failure into its message.
 #pragma once
 
-#include "le_and_failures.hpp"
 #include "io.hpp"
+#include "le_and_failures.hpp"
 
 #include <string_view>
 

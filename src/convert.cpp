@@ -1,8 +1,8 @@
 #include "convert.hpp"
 
-#include "le_and_failures.hpp"
 #include "console.hpp"
 #include "header.hpp"
+#include "le_and_failures.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // own (the run and the sink do their own blocking).
 #pragma once
 
+#include "io.hpp"
 #include "le_and_failures.hpp"
 #include "lookup.hpp"
 #include "platform.hpp"
-#include "io.hpp"
 
 #include <array>
 #include <cstdio>

@@ -7,8 +7,8 @@
 //  12  1  bits per sample; three bytes after it are never looked at
 #pragma once
 
-#include "le_and_failures.hpp"
 #include "io.hpp"
+#include "le_and_failures.hpp"
 
 #include <array>
 #include <cstdint>
