@@ -66,7 +66,6 @@ std::optional<fs::path> NameLookup::match_in(const fs::path& folder, const fs::p
 
 std::optional<fs::path> NameLookup::find_input(const fs::path& name)
 {
-    input_folder_ = name.parent_path();
     input_as_typed_ = exists_exactly(name);
     if (input_as_typed_)
         return name;

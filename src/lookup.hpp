@@ -40,7 +40,7 @@ private:
 
     Lister list_;
     bool input_as_typed_ = false;
-    std::filesystem::path input_folder_;
+    std::filesystem::path input_folder_; // where the input was found, when not as typed
     // The last listing read, kept so that no folder is listed twice a run.
     std::optional<std::filesystem::path> listed_folder_;
     FolderNames listed_names_;
