@@ -412,9 +412,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"snd", "<dir>"}, {"SND", "<dir>"}, {"snd/boom.SAM", tiny}, {"SND/boom.SAM", tiny}}, Needs::case_sensitive_names},
         FailureCase{"name_too_long", none, {name300}, "", "cannot open " + name300 + ".SAM\n", {}},
         // The characters beside the letters are no letters, and match none.
-        FailureCase{"characters_beside_the_letters",
-                    [](const fs::path& w) { spit(w / "@[.sam", tiny); },
-                    {"`{"}, "", "cannot open `{.SAM\n", {{"@[.sam", tiny}}},
+        FailureCase{"at_sign_is_no_capital_of_backquote",
+                    [](const fs::path& w) { spit(w / "@.sam", tiny); },
+                    {"`"}, "", "cannot open `.SAM\n", {{"@.sam", tiny}}},
+        FailureCase{"bracket_is_no_capital_of_brace",
+                    [](const fs::path& w) { spit(w / "[.sam", tiny); },
+                    {"{"}, "", "cannot open {.SAM\n", {{"[.sam", tiny}}},
         FailureCase{"input_is_a_folder",
                     [](const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
                     {"boom"}, "", "cannot open boom.SAM\n", {{"boom.SAM", "<dir>"}}},
@@ -773,10 +776,12 @@ TEST_F(Cli, NoReadFollowsAFailedOne)
         GTEST_SKIP() << why;
     const fs::path fifo = work() / "boom.SAM";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const int feed = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    // Not passed on to the program, whose reads would then never see the end.
+    const int feed = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(feed, 0);
-    // The header and the first piece are there at once: four reads of the
-    // header and one of the piece, then the fifth read fails.
+    // The header and the first piece are there at once: four reads take
+    // the header and one the piece; the sixth, which would wait for the
+    // second piece, fails.
     const std::string first = text(sample_file(8, 800, 0, Bytes(1000, 0x01)));
     ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
     // The second piece follows once the first is taken, or after a while,
