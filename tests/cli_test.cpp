@@ -678,7 +678,7 @@ TEST_P(OutputThatIsTheInput, IsRefusedWithTheInputUntouched)
         GTEST_SKIP() << why;
     const fs::path input = work() / "ff.sam";
     const fs::path output = work() / "ff.WAV";
-    int feed = -1;
+    [[maybe_unused]] int feed = -1; // the test's end of the FIFO, on POSIX hosts
     if (c.fifo) {
 #ifndef _WIN32
         // Were the FIFO taken as the output too, the run would wait on
