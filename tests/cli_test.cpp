@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -760,6 +761,39 @@ TEST_F(Cli, SameFileNumberOnAnotherFileSystemIsAnotherFile)
     EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"in", "<dir>"}, {"out", "<dir>"}, {"kept", "<dir>"},
                             {"kept/in", "<dir>"}, {"kept/in/boom.SAM", tiny}, {"kept/in/boom.WAV", "-> ../out/x"},
                             {"kept/out", "<dir>"}, {"kept/out/x", tiny_wav}}));
+#endif
+}
+
+// An output FIFO is opened as ever, waiting for its reader, and is not
+// emptied, which a FIFO cannot be: the reader gets the whole WAVE file.
+TEST_F(Cli, OutputFifoWaitsForItsReader)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
+    put("boom.SAM", tiny);
+    const fs::path fifo = work() / "boom.WAV";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string got;
+    std::atomic<bool> done{false};
+    std::thread reader{[&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds{100}); // the program is waiting by now
+        got = slurp(fifo);
+        done = true;
+    }};
+    const Result r = run({"boom"});
+    // Should the program not have opened the FIFO, the reader waits for a
+    // writer still; this one lets it go.
+    while (!done) {
+        if (const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); release >= 0)
+            close(release);
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    reader.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary("boom.WAV"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(got, tiny_wav);
 #endif
 }
 
