@@ -318,8 +318,8 @@ struct FailureCase {
     std::string err;
     Tree after;
     Needs needs = Needs::nothing;
-    // What starts the program in the test folder, when not the test itself:
-    // a tracer or a shell that puts a fault into its I/O.
+    // What starts the program, when it is not started directly: a tracer
+    // or a shell that puts a fault into its I/O.
     std::function<Launch(const fs::path&)> start = {};
 };
 
@@ -336,7 +336,7 @@ std::function<Launch(const fs::path&)> failing(const std::string& file, const st
 
 // Under a shell that limits the files the program writes to `bytes`, a
 // multiple of 512, so that a write comes up short (and raises no SIGXFSZ).
-std::function<Launch(const fs::path&)> file_size_limit(std::size_t bytes)
+std::function<Launch(const fs::path&)> with_file_size_limit(std::size_t bytes)
 {
     return [=](const fs::path&) {
         Launch limited;
@@ -459,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"boom"}, summary("boom.WAV"), "error while writing to output\n",
                     {{"boom.SAM", tiny}, {"boom.WAV", tiny_wav}}, Needs::tracing,
                     failing("boom.WAV", "close", "error=EIO")},
-        // The first read of the samples fails: it is no end of the file.
+        // The first read of the samples, the fifth (four took the header),
+        // fails: it is no end of the file.
         FailureCase{"read_error_in_the_samples",
                     [](const fs::path& w) { spit(w / "boom.SAM", big_sample); },
                     {"boom"}, "", "error while reading input\n",
@@ -470,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& w) { spit(w / "boom.SAM", big_sample); },
                     {"boom"}, "", "error while writing to output\n",
                     {{"boom.SAM", big_sample}, {"boom.WAV", big_wave().substr(0, 100 * 1024)}}, Needs::file_size_limit,
-                    file_size_limit(100 * 1024)},
+                    with_file_size_limit(100 * 1024)},
         FailureCase{"full_device_in_the_data",
                     [](const fs::path& w) {
                         spit(w / "boom.SAM", big_sample);
