@@ -59,7 +59,7 @@ Failure open_input(const std::string& name, NameLookup& lookup, std::optional<Fi
     const std::optional<fs::path> found = lookup.find_input(to_path(name));
     if (!found)
         return Failure::cannot_open;
-    FilePtr file{open_binary(*found, false)};
+    FilePtr file{open_binary(*found)};
     std::error_code ec;
     if (!file || fs::is_directory(*found, ec))
         return Failure::cannot_open;
@@ -70,13 +70,10 @@ Failure open_input(const std::string& name, NameLookup& lookup, std::optional<Fi
 Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
                       std::optional<FileSink>& sink)
 {
-    const fs::path target = lookup.place_output(to_path(name));
-    if (input.is(target))
-        return Failure::output_is_input;
-    FilePtr file{open_binary(target, true)};
-    if (!file)
-        return Failure::cannot_create;
-    sink.emplace(std::move(file));
+    std::FILE* file = nullptr;
+    if (const Failure f = open_output(lookup.place_output(to_path(name)), input.stream(), file); f != Failure::none)
+        return f;
+    sink.emplace(FilePtr{file});
     return Failure::none;
 }
 

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +32,8 @@ public:
     }
     std::size_t read(std::span<std::uint8_t> buf) override;
     bool failed() const override;
-    // Whether `name` is this very file, whatever kind of file it is.
-    bool is(const std::filesystem::path& name) const { return file_ && is_same_file(file_.get(), name); }
+    // The stream read, for the output to be told apart from it.
+    std::FILE* stream() const { return file_.get(); }
 
 private:
     FilePtr file_;
@@ -73,9 +72,9 @@ private:
 Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source);
 
 // Creates the output where `lookup` places it, or empties the file there,
-// into `sink`. Refuses when that file is the input itself (the same name, a
-// link to it, or another name of the same device or FIFO), before anything
-// is emptied.
+// into `sink`. Refuses when the file opened there is the input itself (the
+// same name, a link to it, or another name of the same device or FIFO),
+// before anything is emptied.
 Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
                       std::optional<FileSink>& sink);
 

@@ -1,6 +1,7 @@
 #include "platform.hpp"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -44,30 +45,62 @@ HANDLE handle_of(std::FILE* stream)
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
+// Whether two open handles are one file: the same volume and file index.
+// A device that has no file index is no file on disk, and no other one.
+bool same_file(HANDLE a, HANDLE b)
+{
+    BY_HANDLE_FILE_INFORMATION x{};
+    BY_HANDLE_FILE_INFORMATION y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
 } // namespace
 
 void prepare_process() {}
 
 bool is_same_file(std::FILE* opened, const std::filesystem::path& name)
 {
-    BY_HANDLE_FILE_INFORMATION a{};
-    BY_HANDLE_FILE_INFORMATION b{};
-    if (!GetFileInformationByHandle(handle_of(opened), &a))
-        return false;
     // Opened for no access at all, so that nothing is locked or changed.
     const HANDLE other = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (other == INVALID_HANDLE_VALUE)
         return false;
-    const bool known = GetFileInformationByHandle(other, &b) != 0;
+    const bool same = same_file(handle_of(opened), other);
     CloseHandle(other);
-    return known && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
+    return same;
 }
 
-std::FILE* open_binary(const std::filesystem::path& name, bool for_writing)
+std::FILE* open_binary(const std::filesystem::path& name) { return _wfopen(name.c_str(), L"rb"); }
+
+Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out)
 {
-    return _wfopen(name.c_str(), for_writing ? L"wb" : L"rb");
+    // Shared as _wfopen shares, so that the input, open to read, can be
+    // opened here too and be recognised.
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        // A file that cannot be opened for writing may still be the input.
+        return is_same_file(input, name) ? Failure::output_is_input : Failure::cannot_create;
+    const auto give_up = [file](Failure f) {
+        CloseHandle(file);
+        return f;
+    };
+    if (same_file(handle_of(input), file))
+        return give_up(Failure::output_is_input);
+    // Only a file on disk has a length to cut.
+    if (GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file))
+        return give_up(Failure::cannot_create);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd == -1)
+        return give_up(Failure::cannot_create);
+    out = _fdopen(fd, "wb");
+    if (!out) {
+        _close(fd); // and the handle with it
+        return Failure::cannot_create;
+    }
+    return Failure::none;
 }
 
 std::filesystem::path to_path(std::string_view name) { return widen(name); }
@@ -118,9 +151,29 @@ bool is_same_file(std::FILE* opened, const std::filesystem::path& name)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::FILE* open_binary(const std::filesystem::path& name, bool for_writing)
+std::FILE* open_binary(const std::filesystem::path& name) { return std::fopen(name.c_str(), "rb"); }
+
+Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out)
 {
-    return std::fopen(name.c_str(), for_writing ? "wb" : "rb");
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd == -1)
+        // A file that cannot be opened for writing may still be the input.
+        return is_same_file(input, name) ? Failure::output_is_input : Failure::cannot_create;
+    const auto give_up = [fd](Failure f) {
+        close(fd);
+        return f;
+    };
+    struct stat a {};
+    struct stat b {};
+    if (fstat(fileno(input), &a) != 0 || fstat(fd, &b) != 0)
+        return give_up(Failure::cannot_create);
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return give_up(Failure::output_is_input);
+    // A FIFO or a device cannot be cut, and says EINVAL.
+    if (ftruncate(fd, 0) != 0 && errno != EINVAL)
+        return give_up(Failure::cannot_create);
+    out = fdopen(fd, "wb");
+    return out ? Failure::none : give_up(Failure::cannot_create);
 }
 
 std::filesystem::path to_path(std::string_view name) { return std::string{name}; }

@@ -4,6 +4,8 @@
 // the bytes the system gave on other hosts, which may be in any encoding.
 #pragma once
 
+#include "le_and_failures.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,9 +27,16 @@ void prepare_process();
 // exist or cannot be looked at.
 bool is_same_file(std::FILE* opened, const std::filesystem::path& name);
 
-// Opens `name` as a binary stream, to read or to create (or empty) for
-// writing; null on failure.
-std::FILE* open_binary(const std::filesystem::path& name, bool for_writing);
+// Opens `name` as a binary stream to read; null on failure.
+std::FILE* open_binary(const std::filesystem::path& name);
+
+// Opens `name` as a binary stream to write into `out`, creating the file
+// when it does not exist. The file opened is compared with the one `input`
+// reads, by device and file number, before any byte of it changes: the name
+// may have come to denote the input since it was looked up. Only a file that
+// is not the input is emptied; a FIFO or a device has nothing to empty, and
+// opening a FIFO waits for its reader as ever.
+Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out);
 
 std::filesystem::path to_path(std::string_view name);
 std::string to_name(const std::filesystem::path& path);

@@ -10,17 +10,22 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -98,7 +103,43 @@ std::vector<std::string> program_command()
 }
 
 // What a case needs of the host, where not every host has it.
-enum class Needs { nothing, devices_and_links, trailing_dots, case_sensitive_names };
+enum class Needs { nothing, devices_and_links, trailing_dots, case_sensitive_names, tracing, file_size_limit };
+
+const char* const strace_program = "/usr/bin/strace";
+
+// Why strace cannot fail the program's system calls here; empty when it can.
+std::string strace_missing()
+{
+#ifdef _WIN32
+    return "faults are put into system calls with strace, which Windows lacks";
+#else
+    static const std::string why = [] {
+        Launch probe;
+        probe.program = strace_program;
+        probe.args = {"-o", "/dev/null", "true"};
+        probe.cwd = "/";
+        probe.out_file = probe.err_file = "/dev/null";
+        if (!fs::exists(probe.program) || launch(probe) != 0)
+            return "strace is needed to fail the program's system calls, and is not installed or cannot trace here";
+        return "";
+    }();
+    return why;
+#endif
+}
+
+// Starts the program under strace, which fails its system calls as
+// `options` say and logs them into `log`.
+Launch under_strace(const std::vector<std::string>& options, const std::string& log = "/dev/null")
+{
+    Launch traced;
+    traced.program = strace_program;
+    // LeakSanitizer, in a sanitizer build, cannot work under a tracer.
+    traced.args = {"-f", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    traced.args.insert(traced.args.end(), options.begin(), options.end());
+    for (const std::string& word : program_command())
+        traced.args.push_back(word);
+    return traced;
+}
 
 // Why the host cannot run a case that needs `n`; empty when it can.
 std::string missing(Needs n, const fs::path& folder)
@@ -119,6 +160,13 @@ std::string missing(Needs n, const fs::path& folder)
     case Needs::case_sensitive_names:
         if (case_blind(folder))
             return "this file system matches names whatever their case, as the lookup does";
+        break;
+    case Needs::tracing:
+        return strace_missing();
+    case Needs::file_size_limit:
+#ifdef _WIN32
+        return "Windows has no limit on the size of the files a process writes";
+#endif
         break;
     }
     return "";
@@ -144,10 +192,11 @@ protected:
     fs::path work() const { return base_.path() / "work"; }
 
     // Runs the program in the test folder (or `cwd` inside it); `streams`
-    // says where its standard streams go when not to files of the test.
+    // says where its standard streams go when not to files of the test, and
+    // what starts it, when not the program itself (`args` follow).
     Result run(const std::vector<std::string>& args, const std::string& cwd = "", Launch streams = {})
     {
-        streams.args = args;
+        streams.args.insert(streams.args.end(), args.begin(), args.end());
         if (streams.program.empty()) {
             std::vector<std::string> command = program_command();
             streams.program = command.front();
@@ -256,6 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // output goes into the folder that was found.
                       NameCase{{"boom"}, "boom.sam", "boom.WAV", "boom.WAV"},
                       NameCase{{"boom"}, "BOOM.SAM", "boom.WAV", "boom.WAV"},
+                      NameCase{{"azAZ"}, "AZaz.sam", "azAZ.WAV", "azAZ.WAV"}, // the ends of the alphabet
                       NameCase{{"Snd\\Boom"}, "snd/BOOM.sam", "snd/Boom.WAV", "Snd/Boom.WAV"},
                       NameCase{{"..\\boom"}, "boom.sam", "boom.WAV", "../boom.WAV", "sub"}));
 
@@ -268,7 +318,44 @@ struct FailureCase {
     std::string err;
     Tree after;
     Needs needs = Needs::nothing;
+    // What starts the program, when it is not started directly: a tracer
+    // or a shell that puts a fault into its I/O.
+    std::function<Launch(const fs::path&)> start = {};
 };
+
+// Under strace, which fails the system call `call` on `file` of the test
+// folder as `fault` says.
+std::function<Launch(const fs::path&)> failing(const std::string& file, const std::string& call, const std::string& fault)
+{
+    return [=](const fs::path& work) {
+        // A name that strace has to resolve would be announced on standard error.
+        const std::string path = (fs::canonical(work) / file).string();
+        return under_strace({"-P", path, "-e", "trace=" + call, "-e", "inject=" + call + ":" + fault});
+    };
+}
+
+// Under a shell that limits the files the program writes to `bytes`, a
+// multiple of 512, so that a write comes up short (and raises no SIGXFSZ).
+std::function<Launch(const fs::path&)> with_file_size_limit(std::size_t bytes)
+{
+    return [=](const fs::path&) {
+        Launch limited;
+        limited.program = "/bin/sh";
+        // A POSIX shell counts the limit in blocks of 512 bytes.
+        limited.args = {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + " && exec \"$0\" \"$@\""};
+        for (const std::string& word : program_command())
+            limited.args.push_back(word);
+        return limited;
+    };
+}
+
+// With both standard streams into one file, as `>log 2>&1` puts them.
+Launch one_log(const fs::path&)
+{
+    Launch both;
+    both.err = Stream::to_stdout;
+    return both;
+}
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
@@ -280,7 +367,7 @@ TEST_P(Failures, LeaveWhatWasWritten)
     if (const std::string why = missing(c.needs, work()); !why.empty())
         GTEST_SKIP() << why;
     c.setup(work());
-    const Result r = run(c.args);
+    const Result r = run(c.args, "", c.start ? c.start(work()) : Launch{});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
@@ -290,7 +377,6 @@ TEST_P(Failures, LeaveWhatWasWritten)
 const std::string header(std::size_t n) { return tiny_wav.substr(0, n); }
 const std::string name300(300, 'n');
 const std::string big_sample = text(sample_file(8, 800, 200000, Bytes(200000, 0x01)));
-#ifndef _WIN32
 // The header of big_sample's WAVE file, then its samples with the top bit flipped.
 std::string big_wave()
 {
@@ -300,7 +386,6 @@ std::string big_wave()
             wave[static_cast<std::size_t>(offset + i)] = static_cast<char>(value >> (8 * i) & 0xFF);
     return wave + std::string(200000, '\x81');
 }
-#endif
 
 void none(const fs::path&) {}
 
@@ -327,6 +412,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Snd\\boom"}, "", "cannot open Snd/boom.SAM\n",
                     {{"snd", "<dir>"}, {"SND", "<dir>"}, {"snd/boom.SAM", tiny}, {"SND/boom.SAM", tiny}}, Needs::case_sensitive_names},
         FailureCase{"name_too_long", none, {name300}, "", "cannot open " + name300 + ".SAM\n", {}},
+        // The characters beside the letters are no letters, and match none.
+        FailureCase{"at_sign_is_no_capital_of_backquote",
+                    [](const fs::path& w) { spit(w / "@.sam", tiny); },
+                    {"`"}, "", "cannot open `.SAM\n", {{"@.sam", tiny}}},
+        FailureCase{"bracket_is_no_capital_of_brace",
+                    [](const fs::path& w) { spit(w / "[.sam", tiny); },
+                    {"{"}, "", "cannot open {.SAM\n", {{"[.sam", tiny}}},
         FailureCase{"input_is_a_folder",
                     [](const fs::path& w) { fs::create_directory(w / "boom.SAM"); },
                     {"boom"}, "", "cannot open boom.SAM\n", {{"boom.SAM", "<dir>"}}},
@@ -354,6 +446,32 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"boom"}, summary("boom.WAV"), "error while writing to output\n",
                     {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}, Needs::devices_and_links},
+        // The summary stands before the message, where both go to one file.
+        FailureCase{"full_device_at_close_into_one_log",
+                    [](const fs::path& w) {
+                        spit(w / "boom.SAM", tiny);
+                        fs::create_symlink("/dev/full", w / "boom.WAV");
+                    },
+                    {"boom"}, summary("boom.WAV") + "error while writing to output\n", "",
+                    {{"boom.SAM", tiny}, {"boom.WAV", "-> /dev/full"}}, Needs::devices_and_links, one_log},
+        FailureCase{"close_fails",
+                    [](const fs::path& w) { spit(w / "boom.SAM", tiny); },
+                    {"boom"}, summary("boom.WAV"), "error while writing to output\n",
+                    {{"boom.SAM", tiny}, {"boom.WAV", tiny_wav}}, Needs::tracing,
+                    failing("boom.WAV", "close", "error=EIO")},
+        // The first read of the samples, the fifth (four took the header),
+        // fails: it is no end of the file.
+        FailureCase{"read_error_in_the_samples",
+                    [](const fs::path& w) { spit(w / "boom.SAM", big_sample); },
+                    {"boom"}, "", "error while reading input\n",
+                    {{"boom.SAM", big_sample}, {"boom.WAV", big_wave().substr(0, 44)}}, Needs::tracing,
+                    failing("boom.SAM", "read", "error=EIO:when=5")},
+        // A block of samples goes to the file in one write, which the limit cuts short.
+        FailureCase{"file_size_limit_in_the_data",
+                    [](const fs::path& w) { spit(w / "boom.SAM", big_sample); },
+                    {"boom"}, "", "error while writing to output\n",
+                    {{"boom.SAM", big_sample}, {"boom.WAV", big_wave().substr(0, 100 * 1024)}}, Needs::file_size_limit,
+                    with_file_size_limit(100 * 1024)},
         FailureCase{"full_device_in_the_data",
                     [](const fs::path& w) {
                         spit(w / "boom.SAM", big_sample);
@@ -541,24 +659,198 @@ TEST_F(Cli, StandardOutputWhoseReaderHasGone)
 #endif
 }
 
-// Were the FIFO taken as the output too, the run would wait on itself for
-// ever. The test holds it open for writing, so that opening it to read
-// does not wait.
-TEST_F(Cli, OutputLinkedToTheInputFifoIsRefused)
+// An output that is the input is refused once it is open, before a byte
+// of it changes: the input keeps its bytes and its modification time.
+struct SameFileCase {
+    std::string what;
+    bool fifo;          // the input is a FIFO that holds the sample
+    bool symbolic_link; // the output is a symbolic link to it, else a hard link
+    Tree after;
+    Needs needs = Needs::nothing;
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputThatIsTheInput : public Cli, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(OutputThatIsTheInput, IsRefusedWithTheInputUntouched)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no FIFOs to link to";
-#else
-    const fs::path fifo = work() / "ff.sam";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    hold(writer);
-    fs::create_symlink("ff.sam", work() / "ff.WAV");
+    const SameFileCase& c = GetParam();
+    if (const std::string why = missing(c.needs, work()); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path input = work() / "ff.sam";
+    const fs::path output = work() / "ff.WAV";
+    [[maybe_unused]] int feed = -1; // the test's end of the FIFO, on POSIX hosts
+    if (c.fifo) {
+#ifndef _WIN32
+        // Were the FIFO taken as the output too, the run would wait on
+        // itself for ever. The test holds it open for writing, so that
+        // opening it to read does not wait.
+        ASSERT_EQ(mkfifo(input.c_str(), 0644), 0);
+        feed = open(input.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(feed, 0);
+        hold(feed);
+        ASSERT_EQ(write(feed, tiny.data(), tiny.size()), static_cast<ssize_t>(tiny.size()));
+#endif
+    } else {
+        put("ff.sam", tiny);
+    }
+    if (c.symbolic_link)
+        fs::create_symlink("ff.sam", output);
+    else
+        fs::create_hard_link(input, output);
+    // A day back, so that any change shows whatever the clock's grain.
+    fs::last_write_time(input, fs::last_write_time(input) - std::chrono::hours{24});
+    const fs::file_time_type modified = fs::last_write_time(input);
+
     const Result r = run({"ff.sam"});
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot create ff.WAV: it is the input file\n");
-    EXPECT_EQ(tree(), (Tree{{"ff.sam", "<fifo>"}, {"ff.WAV", "-> ff.sam"}}));
+    EXPECT_EQ(fs::last_write_time(input), modified);
+    EXPECT_EQ(tree(), c.after);
+#ifndef _WIN32
+    if (c.fifo) {
+        std::string held(tiny.size() + 1, '\0');
+        const ssize_t n = read(feed, held.data(), held.size());
+        EXPECT_EQ(held.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), tiny) << "the bytes in the FIFO";
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, OutputThatIsTheInput,
+    ::testing::Values(SameFileCase{"hard_link", false, false, {{"ff.sam", tiny}, {"ff.WAV", tiny}}},
+                      SameFileCase{"symbolic_link", false, true, {{"ff.sam", tiny}, {"ff.WAV", "-> ff.sam"}},
+                                   Needs::devices_and_links},
+                      SameFileCase{"fifo", true, true, {{"ff.sam", "<fifo>"}, {"ff.WAV", "-> ff.sam"}},
+                                   Needs::devices_and_links}),
+    [](const ::testing::TestParamInfo<SameFileCase>& p) { return p.param.what; });
+
+// Two files on two file systems may have one file number; the device tells
+// them apart. Two fresh tmpfs mounts, in a mount namespace of the test's
+// own, number their first files alike: the input is the first file of one,
+// and the output a link to the first file of the other.
+TEST_F(Cli, SameFileNumberOnAnotherFileSystemIsAnotherFile)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "mount namespaces are Linux's";
+#else
+    const fs::path unshare = "/usr/bin/unshare";
+    if (!fs::exists(unshare))
+        GTEST_SKIP() << "unshare is needed for a mount namespace, and is not installed";
+    put("boom.SAM", tiny);
+    // Inside, the files are copied out to kept/ before the mounts go.
+    const std::string script = "mkdir in out kept && mount -t tmpfs tmpfs in && mount -t tmpfs tmpfs out || exit 90\n"
+                               "cp boom.SAM in/ && : >out/x && ln -s ../out/x in/boom.WAV || exit 91\n"
+                               "[ \"$(stat -c %d:%i in/boom.SAM)\" != \"$(stat -c %d:%i out/x)\" ] || exit 92\n"
+                               "[ \"$(stat -c %i in/boom.SAM)\" = \"$(stat -c %i out/x)\" ] || exit 93\n"
+                               "cd in && \"$@\"\nstatus=$?\ncd .. && cp -a in out kept/ && exit $status\n";
+    Launch inside;
+    inside.program = unshare;
+    // Root makes the namespace itself; anyone else, in a user namespace.
+    inside.args = {geteuid() == 0 ? "-m" : "-rm", "/bin/sh", "-c", script, "sh"};
+    for (const std::string& word : program_command())
+        inside.args.push_back(word);
+    const Result r = run({"boom"}, "", inside);
+    if (r.status == 90 || !fs::exists(work() / "in")) // no mount, or no namespace for the shell to run in
+        GTEST_SKIP() << "no tmpfs can be mounted in a mount namespace here: " << r.err;
+    if (r.status == 93)
+        GTEST_SKIP() << "the two tmpfs mounts gave their first files different numbers";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, summary("boom.WAV"));
+    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"in", "<dir>"}, {"out", "<dir>"}, {"kept", "<dir>"},
+                            {"kept/in", "<dir>"}, {"kept/in/boom.SAM", tiny}, {"kept/in/boom.WAV", "-> ../out/x"},
+                            {"kept/out", "<dir>"}, {"kept/out/x", tiny_wav}}));
+#endif
+}
+
+// An output FIFO is opened as ever, waiting for its reader, and is not
+// emptied, which a FIFO cannot be: the reader gets the whole WAVE file.
+TEST_F(Cli, OutputFifoWaitsForItsReader)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
+    put("boom.SAM", tiny);
+    const fs::path fifo = work() / "boom.WAV";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string got;
+    std::atomic<bool> done{false};
+    std::thread reader{[&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds{100}); // the program is waiting by now
+        got = slurp(fifo);
+        done = true;
+    }};
+    const Result r = run({"boom"});
+    // Should the program not have opened the FIFO, the reader waits for a
+    // writer still; this one lets it go.
+    while (!done) {
+        if (const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); release >= 0)
+            close(release);
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    reader.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary("boom.WAV"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(got, tiny_wav);
+#endif
+}
+
+// After a read fails, none follows: a retry that happened to succeed would
+// put a gap into the data. The input is a FIFO fed in two pieces, and
+// strace fails the read that would take the second; the output holds the
+// header and the first piece.
+TEST_F(Cli, NoReadFollowsAFailedOne)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
+    if (const std::string why = strace_missing(); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path fifo = work() / "boom.SAM";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Not passed on to the program, whose reads would then never see the end.
+    const int feed = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    // The header and the first piece are there at once: four reads take
+    // the header and one the piece; the sixth, which would wait for the
+    // second piece, fails.
+    const std::string first = text(sample_file(8, 800, 0, Bytes(1000, 0x01)));
+    ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // The second piece follows once the first is taken, or after a while,
+    // and then the FIFO's end.
+    std::thread feeder{[feed] {
+        int waiting = 0;
+        for (int tries = 0; tries < 1000 && ioctl(feed, FIONREAD, &waiting) == 0 && waiting > 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        const std::string second(1000, '\x02');
+        (void)!write(feed, second.data(), second.size());
+        close(feed);
+    }};
+    const fs::path log = work().parent_path() / "trace";
+    const Result r = run({"boom"}, "", under_strace({"-P", (fs::canonical(work()) / "boom.SAM").string(), "-e", "trace=read",
+                                                     "-e", "inject=read:error=EIO:when=6"}, log.string()));
+    feeder.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error while reading input\n");
+    std::string wave = tiny_wav.substr(0, 44); // but for declared length 0:
+    wave[4] = 36;                               // the RIFF size
+    wave[40] = 0;                               // the data size
+    EXPECT_EQ(tree(), (Tree{{"boom.SAM", "<fifo>"}, {"boom.WAV", wave + std::string(1000, '\x81')}}));
+    std::istringstream trace{slurp(log)};
+    int reads_after_failure = -1;
+    for (std::string line; std::getline(trace, line);) {
+        if (line.find("read(") == std::string::npos)
+            continue;
+        if (reads_after_failure >= 0)
+            ++reads_after_failure;
+        else if (line.find("EIO") != std::string::npos)
+            reads_after_failure = 0;
+    }
+    EXPECT_EQ(reads_after_failure, 0) << slurp(log);
 #endif
 }
 
@@ -566,17 +858,8 @@ TEST_F(Cli, OutputLinkedToTheInputFifoIsRefused)
 // being there. The error is injected with strace, where it can run.
 TEST_F(Cli, FolderListingThatFailsPartWay)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the listing's failure is injected with strace, which Windows lacks";
-#else
-    const fs::path strace = "/usr/bin/strace";
-    Launch probe;
-    probe.program = strace;
-    probe.args = {"-o", "/dev/null", "true"};
-    probe.cwd = work();
-    probe.out_file = probe.err_file = "/dev/null";
-    if (!fs::exists(strace) || launch(probe) != 0)
-        GTEST_SKIP() << "strace is needed to fail a folder listing, and is not installed or cannot trace here";
+    if (const std::string why = strace_missing(); !why.empty())
+        GTEST_SKIP() << why;
     for (int i = 0; i < 100; ++i)
         put("other" + std::to_string(i) + ".sam", "");
     put("boom.sam", tiny);
@@ -584,20 +867,11 @@ TEST_F(Cli, FolderListingThatFailsPartWay)
     // The first read of the listing delivers entries (natively, all of
     // them); every later one, such as the one that would report its end,
     // fails.
-    Launch traced;
-    traced.program = strace;
-    // LeakSanitizer, in a sanitizer build, cannot work under a tracer.
-    std::vector<std::string> args = {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                     "-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2+"};
-    for (const std::string& word : program_command())
-        args.push_back(word);
-    args.push_back("BOOM");
-    const Result r = run(args, "", traced);
+    const Result r = run({"BOOM"}, "", under_strace({"-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2+"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot open BOOM.SAM\n");
     EXPECT_EQ(tree(), before);
-#endif
 }
 
 // Named as it is on disk, the input's output is the name formed: a file
