@@ -153,6 +153,8 @@ try {
   });
   await page.setInputFiles("#pick-files", picked);
   await checkRows(page, first);
+  // The picture the README shows: the picker and the first rows.
+  await page.evaluate(() => window.scrollTo(0, document.getElementById("drop").offsetTop - 8));
   await page.screenshot({ path: join(dirname(pagePath), "screenshot.png") });
 
   // Readable at 200 % zoom: at half the width nothing runs off to the side.
