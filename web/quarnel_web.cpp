@@ -97,7 +97,9 @@ public:
 
 private:
     // Every write of samples holds whole samples, and the header reader has
-    // seen the width byte before the first of them.
+    // seen the width byte before the first of them. Column c holds the
+    // samples from c * samples / columns on; the next column's first sample
+    // is kept, so that no sample costs a division.
     void take_samples(std::span<const std::uint8_t> buf)
     {
         const std::span<const std::uint8_t> head = in_.head();
@@ -105,14 +107,15 @@ private:
         const std::size_t skip = written_ < wave_header_size ? wave_header_size - static_cast<std::size_t>(written_) : 0;
         const std::size_t step = two_byte ? 2 : 1;
         const std::uint64_t samples = input_size_ > 16 ? (input_size_ - 16) / step : 0;
-        for (std::size_t i = skip; i + step <= buf.size(); i += step) {
+        for (std::size_t i = skip; i + step <= buf.size() && sample_ < samples; i += step, ++sample_) {
+            while (sample_ >= next_column_start_ && column_ < waveform_columns) {
+                ++column_;
+                next_column_start_ = (column_ * samples + waveform_columns - 1) / waveform_columns;
+            }
             // As 16-bit values: WAVE's one-byte samples are unsigned.
             const int value = two_byte ? static_cast<std::int16_t>(buf[i] | buf[i + 1] << 8)
                                        : (buf[i] - 128) * 256;
-            const std::uint64_t index = (written_ + i - wave_header_size) / step;
-            const auto c = samples == 0 ? 0 : static_cast<std::size_t>(index * waveform_columns / samples);
-            if (c >= waveform_columns)
-                break;
+            const std::size_t c = column_ - 1;
             if (value < low_[c])
                 low_[c] = value;
             if (value > high_[c])
@@ -123,6 +126,9 @@ private:
     const PageSource& in_;
     std::uint64_t input_size_;
     std::uint64_t written_ = 0;
+    std::uint64_t sample_ = 0;            // the index of the next sample
+    std::size_t column_ = 0;              // one past the column it goes into
+    std::uint64_t next_column_start_ = 0; // the first sample of column column_
     std::array<int, waveform_columns> low_{};
     std::array<int, waveform_columns> high_{};
 };

@@ -1,7 +1,7 @@
 // The page's worker: runs the conversion core, compiled to WebAssembly, on
 // one File at a time. The core asks for the next bytes of the file, read
-// here synchronously a slice at a time; each block of the WAVE file it
-// writes becomes a Blob of its own, so that the WAVE file is a Blob of
+// here synchronously a few MiB at a time; the blocks of the WAVE file it
+// writes become Blobs of a few MiB each, so that the WAVE file is a Blob of
 // blocks and no copy of it stays in this worker's memory.
 "use strict";
 
@@ -9,6 +9,10 @@ let core = null; // the module's exports
 let job = null; // the conversion under way
 
 const reader = new FileReaderSync();
+// The File is read, and the WAVE file kept, in pieces of this size: each
+// read and each Blob costs a trip to the browser, so they are few, and
+// memory stays the output's own Blobs and two such pieces.
+const readAhead = 4 << 20;
 const utf8 = new TextEncoder();
 const text = new TextDecoder();
 
@@ -19,25 +23,29 @@ function bytes(ptr, size) {
 const imports = {
   quarnel: {
     read(ptr, size) {
-      const end = Math.min(job.file.size, job.position + size);
-      if (end <= job.position) return 0;
-      let slice;
-      try {
-        slice = new Uint8Array(reader.readAsArrayBuffer(job.file.slice(job.position, end)));
-      } catch (e) {
-        return -1; // the file went away, or the browser could not read it
-      }
-      bytes(ptr, slice.length).set(slice);
-      job.position += slice.length;
-      const now = Date.now();
-      if (now - job.reported > 100) {
-        job.reported = now;
+      if (job.ahead.length === 0) {
+        const end = Math.min(job.file.size, job.position + readAhead);
+        if (end <= job.position) return 0;
+        try {
+          job.ahead = new Uint8Array(reader.readAsArrayBuffer(job.file.slice(job.position, end)));
+        } catch (e) {
+          return -1; // the file went away, or the browser could not read it
+        }
+        job.position = end;
         postMessage({ type: "progress", id: job.id, done: job.position, total: job.file.size });
       }
-      return slice.length;
+      const n = Math.min(size, job.ahead.length);
+      bytes(ptr, n).set(job.ahead.subarray(0, n));
+      job.ahead = job.ahead.subarray(n);
+      return n;
     },
     write(ptr, size) {
-      job.parts.push(new Blob([bytes(ptr, size).slice()]));
+      if (job.held + size > job.pending.length) flush();
+      if (size > job.pending.length) job.parts.push(new Blob([bytes(ptr, size).slice()]));
+      else {
+        job.pending.set(bytes(ptr, size), job.held);
+        job.held += size;
+      }
       return 1;
     },
     print(stream, ptr, size) {
@@ -45,6 +53,12 @@ const imports = {
     },
   },
 };
+
+// Makes a Blob of the WAVE bytes held so far.
+function flush() {
+  if (job.held > 0) job.parts.push(new Blob([job.pending.slice(0, job.held)]));
+  job.held = 0;
+}
 
 // Puts `name` into the core's name buffer.
 function setName(name) {
@@ -56,7 +70,7 @@ const figureNames = ["hasHeader", "declaredLength", "rate", "width", "bytesPerSa
 
 function convert(id, file, name) {
   const started = performance.now();
-  job = { id, file, position: 0, reported: 0, parts: [], printed: { out: "", err: "" } };
+  job = { id, file, position: 0, ahead: new Uint8Array(0), parts: [], pending: new Uint8Array(readAhead), held: 0, printed: { out: "", err: "" } };
   setName(name);
   const status = core.quarnel_convert(file.size);
   const figures = {};
@@ -70,6 +84,7 @@ function convert(id, file, name) {
     low[c] = core.quarnel_waveform(c, 0);
     high[c] = core.quarnel_waveform(c, 1);
   }
+  flush();
   const wave = new Blob(job.parts, { type: "audio/wav" });
   const printed = job.printed;
   job = null;
