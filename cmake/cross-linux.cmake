@@ -1,7 +1,9 @@
 # A Linux cross build with Debian's cross compilers for the triple
 # `quarnel_triple` and the processor `quarnel_processor`, which the toolchain
 # files set before they include this. The programs are linked statically,
-# so that they run here without the target's shared libraries.
+# so that they run here without the target's shared libraries: as static-pie
+# where the target's C library provides for it (rcrt1.o), so that address
+# randomisation stays, else (s390x) as a fixed-address static program.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${quarnel_processor})
 set(CMAKE_C_COMPILER ${quarnel_triple}-gcc)
@@ -11,4 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+if(EXISTS /usr/${quarnel_triple}/lib/rcrt1.o)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static-pie)
+else()
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+endif()
