@@ -2,15 +2,15 @@
 #pragma once
 
 #include "io.hpp"
-#include "le_and_failures.hpp"
+#include "failure.hpp"
 
 #include <string_view>
 
 namespace quarnel {
 
 // Prints the message of `failure` on the console's error stream and returns
-// the exit status that goes with it: 1, or 0 for Failure::none. `name` is the
-// file name the message speaks of, where it speaks of one.
+// the exit status that goes with it, 1. `name` is the file name the message
+// speaks of, where it speaks of one.
 int report(Console& console, Failure failure, std::string_view name = {});
 
 // The process's own standard output and standard error.

@@ -2,7 +2,8 @@
 
 #include "console.hpp"
 #include "header.hpp"
-#include "le_and_failures.hpp"
+#include "bytes.hpp"
+#include "failure.hpp"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,7 @@ void flip_top_bits(std::span<std::uint8_t> samples)
 // a copy's time again on a real disk. A read may end inside a two-byte
 // sample; its first byte is carried to the front of the next block. A last
 // odd byte of two-byte data is dropped.
-Failure transfer(Source& in, Sink& out, bool two_byte)
+std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte)
 {
     static_assert(transfer_block_size % 2 == 0 && wave_header_size % 2 == 0,
                   "every write holds whole two-byte samples");
@@ -64,16 +65,18 @@ Failure transfer(Source& in, Sink& out, bool two_byte)
         if (carried != 0)
             block[0] = block[whole];
     }
-    return in.failed() ? Failure::read_error : Failure::none;
+    if (in.failed())
+        return Failure::read_error;
+    return std::nullopt;
 }
 
 // The WAVE header is written in file order, each field as soon as the sample
 // header has given what it needs.
-Failure convert(Source& in, Sink& out, Summary& summary)
+std::optional<Failure> convert(Source& in, Sink& out, Summary& summary)
 {
-    if (const Failure f = read_magic(in); f != Failure::none)
+    if (const std::optional<Failure> f = read_magic(in))
         return f;
-    const std::optional<Field> length = read_field(in);
+    const std::optional<FourBytes> length = read_field(in);
     if (!length)
         return Failure::end_of_file;
     summary.declared_length = load_le32(*length);
@@ -83,19 +86,19 @@ Failure convert(Source& in, Sink& out, Summary& summary)
     // The format tag (1, PCM) and the channel count (1) go out as one write.
     const std::array<std::uint8_t, 2> pcm = store_le16(1);
     const std::array<std::uint8_t, 2> mono = store_le16(1);
-    const std::array<std::uint8_t, 4> pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};
+    const FourBytes pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};
     if (!put(out, four_cc("RIFF")) || !put(out, store_le32(riff_size)) || !put(out, four_cc("WAVE")) ||
         !put(out, four_cc("fmt ")) || !put(out, store_le32(16)) || !put(out, pcm_mono))
         return Failure::write_error;
 
-    const std::optional<Field> rate = read_field(in);
+    const std::optional<FourBytes> rate = read_field(in);
     if (!rate)
         return Failure::end_of_file;
     summary.rate = load_le32(*rate);
     if (!put(out, *rate))
         return Failure::write_error;
 
-    const std::optional<Field> width_field = read_field(in);
+    const std::optional<FourBytes> width_field = read_field(in);
     if (!width_field)
         return Failure::end_of_file;
     summary.width = (*width_field)[0];
@@ -134,8 +137,8 @@ std::string summary_line(std::string_view name, const Summary& s)
 int run(Source& in, Sink& out, std::string_view output_name, Console& console)
 {
     Summary summary;
-    if (const Failure f = convert(in, out, summary); f != Failure::none)
-        return report(console, f);
+    if (const std::optional<Failure> f = convert(in, out, summary))
+        return report(console, *f);
     console.out(summary_line(output_name, summary));
     if (!out.close())
         return report(console, Failure::write_error);

@@ -54,7 +54,7 @@ bool FileSink::close()
     return std::fclose(file_.release()) == 0 && written;
 }
 
-Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source)
+std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source)
 {
     const std::optional<fs::path> found = lookup.find_input(to_path(name));
     if (!found)
@@ -64,17 +64,17 @@ Failure open_input(const std::string& name, NameLookup& lookup, std::optional<Fi
     if (!file || fs::is_directory(*found, ec))
         return Failure::cannot_open;
     source.emplace(std::move(file));
-    return Failure::none;
+    return std::nullopt;
 }
 
-Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
-                      std::optional<FileSink>& sink)
+std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
+                                     std::optional<FileSink>& sink)
 {
     std::FILE* file = nullptr;
-    if (const Failure f = open_output(lookup.place_output(to_path(name)), input.stream(), file); f != Failure::none)
+    if (const std::optional<Failure> f = open_output(lookup.place_output(to_path(name)), input.stream(), file))
         return f;
     sink.emplace(FilePtr{file});
-    return Failure::none;
+    return std::nullopt;
 }
 
 } // namespace quarnel

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "io.hpp"
-#include "le_and_failures.hpp"
+#include "failure.hpp"
 #include "lookup.hpp"
 #include "platform.hpp"
 
@@ -69,13 +69,13 @@ private:
 
 // Opens the sample file, found as `lookup` finds it, into `source`; fails
 // when it cannot be read as one (a folder cannot).
-Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source);
+std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source);
 
 // Creates the output where `lookup` places it, or empties the file there,
 // into `sink`. Refuses when the file opened there is the input itself (the
 // same name, a link to it, or another name of the same device or FIFO),
 // before anything is emptied.
-Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
-                      std::optional<FileSink>& sink);
+std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
+                                     std::optional<FileSink>& sink);
 
 } // namespace quarnel

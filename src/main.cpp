@@ -27,12 +27,12 @@ int convert_file(const std::vector<std::string>& args)
     NameLookup lookup;
 
     std::optional<FileSource> in;
-    if (const Failure f = open_input(in_name, lookup, in); f != Failure::none)
-        return report(console, f, in_name);
+    if (const std::optional<Failure> f = open_input(in_name, lookup, in))
+        return report(console, *f, in_name);
 
     std::optional<FileSink> out;
-    if (const Failure f = create_output(out_name, lookup, *in, out); f != Failure::none)
-        return report(console, f, out_name);
+    if (const std::optional<Failure> f = create_output(out_name, lookup, *in, out))
+        return report(console, *f, out_name);
 
     return run(*in, *out, out_name, console);
 }
