@@ -54,24 +54,25 @@ bool FileSink::close()
     return std::fclose(file_.release()) == 0 && written;
 }
 
-std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source)
+std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<InputFile>& input)
 {
-    const std::optional<fs::path> found = lookup.find_input(to_path(name));
+    std::optional<FoundInput> found = lookup.find_input(to_path(name));
     if (!found)
         return Failure::cannot_open;
-    FilePtr file{open_binary(*found)};
+    FilePtr file{open_binary(found->path)};
     std::error_code ec;
-    if (!file || fs::is_directory(*found, ec))
+    if (!file || fs::is_directory(found->path, ec))
         return Failure::cannot_open;
-    source.emplace(std::move(file));
+    input.emplace(InputFile{FileSource{std::move(file)}, std::move(*found)});
     return std::nullopt;
 }
 
-std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
+std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const InputFile& input,
                                      std::optional<FileSink>& sink)
 {
+    const fs::path placed = lookup.place_output(to_path(name), input.found);
     std::FILE* file = nullptr;
-    if (const std::optional<Failure> f = open_output(lookup.place_output(to_path(name)), input.stream(), file))
+    if (const std::optional<Failure> f = open_output(placed, input.source.stream(), file))
         return f;
     sink.emplace(FilePtr{file});
     return std::nullopt;

@@ -67,15 +67,22 @@ private:
     std::size_t held_ = 0;
 };
 
-// Opens the sample file, found as `lookup` finds it, into `source`; fails
-// when it cannot be read as one (a folder cannot).
-std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source);
+// The input as opened: the stream it is read from, and where it was found,
+// which places the output.
+struct InputFile {
+    FileSource source;
+    FoundInput found;
+};
 
-// Creates the output where `lookup` places it, or empties the file there,
-// into `sink`. Refuses when the file opened there is the input itself (the
-// same name, a link to it, or another name of the same device or FIFO),
-// before anything is emptied.
-std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
+// Opens the sample file, found as `lookup` finds it, into `input`; fails
+// when it cannot be read as one (a folder cannot).
+std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<InputFile>& input);
+
+// Creates the output where `lookup` places it beside `input`, or empties
+// the file there, into `sink`. Refuses when the file opened there is the
+// input itself (the same name, a link to it, or another name of the same
+// device or FIFO), before anything is emptied.
+std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const InputFile& input,
                                      std::optional<FileSink>& sink);
 
 } // namespace quarnel

@@ -26,7 +26,7 @@ int convert_file(const std::vector<std::string>& args)
     const std::string out_name = output_name(in_name);
     NameLookup lookup;
 
-    std::optional<FileSource> in;
+    std::optional<InputFile> in;
     if (const std::optional<Failure> f = open_input(in_name, lookup, in))
         return report(console, *f, in_name);
 
@@ -34,7 +34,7 @@ int convert_file(const std::vector<std::string>& args)
     if (const std::optional<Failure> f = create_output(out_name, lookup, *in, out))
         return report(console, *f, out_name);
 
-    return run(*in, *out, out_name, console);
+    return run(in->source, *out, out_name, console);
 }
 
 } // namespace
