@@ -27,8 +27,10 @@ bool put(Sink& out, std::span<const std::uint8_t> bytes)
 }
 
 // One-byte samples are signed in the sample file and unsigned in WAVE.
-// A plain loop over bytes, so that the compiler vectorises it.
-void flip_top_bits(std::span<std::uint8_t> samples)
+// A plain loop over bytes, so that the compiler vectorises it; kept out of
+// line, because inlined into the transfer, GCC took the loop for cold and
+// left it byte by byte, at ten times the time.
+[[gnu::noinline]] void flip_top_bits(std::span<std::uint8_t> samples)
 {
     for (std::uint8_t& b : samples)
         b ^= 0x80;
@@ -41,16 +43,17 @@ void flip_top_bits(std::span<std::uint8_t> samples)
 // a copy's time again on a real disk. A read may end inside a two-byte
 // sample; its first byte is carried to the front of the next block. A last
 // odd byte of two-byte data is dropped.
-std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte)
+// `block_size` is even, as the header's size is, so that every write holds
+// whole two-byte samples.
+std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_t block_size)
 {
-    static_assert(transfer_block_size % 2 == 0 && wave_header_size % 2 == 0,
-                  "every write holds whole two-byte samples");
-    const std::unique_ptr<std::uint8_t[]> storage{new std::uint8_t[transfer_block_size]};
-    const std::span<std::uint8_t> block{storage.get(), transfer_block_size};
+    static_assert(wave_header_size % 2 == 0, "every write holds whole two-byte samples");
+    const std::unique_ptr<std::uint8_t[]> storage{new std::uint8_t[block_size]};
+    const std::span<std::uint8_t> block{storage.get(), block_size};
     std::size_t written = wave_header_size; // the output's size so far
     std::size_t carried = 0;
     for (;;) {
-        const std::size_t to_block_end = transfer_block_size - written % transfer_block_size;
+        const std::size_t to_block_end = block_size - written % block_size;
         const std::size_t got = in.read(block.subspan(carried, to_block_end - carried));
         if (got == 0)
             break;
@@ -72,7 +75,7 @@ std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte)
 
 // The WAVE header is written in file order, each field as soon as the sample
 // header has given what it needs.
-std::optional<Failure> convert(Source& in, Sink& out, Summary& summary)
+std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::size_t block_size)
 {
     if (const std::optional<Failure> f = read_magic(in))
         return f;
@@ -110,7 +113,7 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary)
         !put(out, four_cc("data")) || !put(out, *length))
         return Failure::write_error;
 
-    return transfer(in, out, two_byte);
+    return transfer(in, out, two_byte, block_size);
 }
 
 // Counted from the declared length in 64 bits, so it never wraps. Width 0
@@ -134,10 +137,10 @@ std::string summary_line(std::string_view name, const Summary& s)
 
 } // namespace
 
-int run(Source& in, Sink& out, std::string_view output_name, Console& console)
+int run(Source& in, Sink& out, std::string_view output_name, Console& console, std::size_t block_size)
 {
     Summary summary;
-    if (const std::optional<Failure> f = convert(in, out, summary))
+    if (const std::optional<Failure> f = convert(in, out, summary, block_size))
         return report(console, *f);
     console.out(summary_line(output_name, summary));
     if (!out.close())

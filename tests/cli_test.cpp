@@ -553,8 +553,8 @@ TEST_F(Cli, FilesOfEverySizeConvertExactly)
     // included; the first block of samples fills up the block the header
     // began; later ones are whole blocks.
     constexpr std::size_t gathered = quarnel::output_gather_size - quarnel::wave_header_size;
-    constexpr std::size_t first_block = quarnel::transfer_block_size - quarnel::wave_header_size;
-    constexpr std::size_t blocks = quarnel::transfer_block_size;
+    constexpr std::size_t first_block = quarnel::default_transfer_block_size - quarnel::wave_header_size;
+    constexpr std::size_t blocks = quarnel::default_transfer_block_size;
     for (const std::size_t size : {gathered - 1, gathered, gathered + 1, first_block - 1, first_block, first_block + 1,
                                    first_block + blocks - 1, first_block + blocks, first_block + blocks + 1})
         for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {

@@ -30,12 +30,12 @@ struct Outcome {
     std::size_t input_position;
 };
 
-Outcome convert(const Bytes& file, const FaultPlan& plan = {})
+Outcome convert(const Bytes& file, const FaultPlan& plan = {}, std::size_t block_size = default_transfer_block_size)
 {
     MemorySource in{file, plan};
     MemorySink out{plan};
     StringConsole console;
-    const int status = run(in, out, "BOOM.WAV", console);
+    const int status = run(in, out, "BOOM.WAV", console, block_size);
     return {status, console.out(), console.err(), out.bytes(), out.closed(), in.position()};
 }
 
@@ -244,7 +244,9 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
 }
 
 // The samples move in blocks; whatever the block and read sizes, the bytes
-// written are those of converting one sample at a time.
+// written are those of converting one sample at a time. Each case runs with
+// the program's blocks and with small ones, which put the edges inside the
+// header's block.
 namespace {
 
 Bytes pattern(std::size_t n)
@@ -272,59 +274,65 @@ Bytes converted_samples(const Bytes& data, std::uint8_t width)
 
 TEST(Transfer, BlockEdgesAndSplitReads)
 {
-    constexpr std::size_t block = transfer_block_size;
-    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}})
-        for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
-            for (const std::size_t split : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
-                const Bytes data = pattern(size);
-                const Outcome r = convert(sample_file(width, 8000, 0, data), {.split_every = split});
-                ASSERT_EQ(r.status, 0);
-                ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
-                    << "width " << int{width} << ", " << size << " bytes, reads split every " << split;
-            }
+    for (const std::size_t block : {std::size_t{16}, default_transfer_block_size})
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}})
+            for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
+                for (const std::size_t split : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
+                    const Bytes data = pattern(size);
+                    const Outcome r = convert(sample_file(width, 8000, 0, data), {.split_every = split}, block);
+                    ASSERT_EQ(r.status, 0);
+                    ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
+                        << "blocks of " << block << ", width " << int{width} << ", " << size
+                        << " bytes, reads split every " << split;
+                }
 }
 
 TEST(Transfer, FailuresInsideALaterBlock)
 {
-    const std::size_t size = 2 * transfer_block_size + 3;
-    const Bytes data = pattern(size);
-    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
-        const Bytes file = sample_file(width, 8000, 0, data);
-        const Bytes good = convert(file).written;
-        ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
-        for (const std::size_t offset : {transfer_block_size + 1, transfer_block_size + 2}) {
-            const Outcome w = convert(file, {.write_fails_at = 44 + offset});
-            EXPECT_EQ(w.err, "error while writing to output\n");
-            EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)));
+    for (const std::size_t block : {std::size_t{16}, default_transfer_block_size}) {
+        const std::size_t size = 2 * block + 3;
+        const Bytes data = pattern(size);
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+            const Bytes file = sample_file(width, 8000, 0, data);
+            const Bytes good = convert(file, {}, block).written;
+            ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
+            for (const std::size_t offset : {block + 1, block + 2}) {
+                const Outcome w = convert(file, {.write_fails_at = 44 + offset}, block);
+                EXPECT_EQ(w.err, "error while writing to output\n") << block;
+                EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)))
+                    << block;
 
-            // What arrived before a read error is written, in whole samples.
-            const Outcome r = convert(file, {.read_fails_at = 16 + offset});
-            EXPECT_EQ(r.err, "error while reading input\n");
-            const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
-            EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)));
+                // What arrived before a read error is written, in whole samples.
+                const Outcome r = convert(file, {.read_fails_at = 16 + offset}, block);
+                EXPECT_EQ(r.err, "error while reading input\n") << block;
+                const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
+                EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)))
+                    << block;
+            }
         }
     }
 }
 
 // Every write of samples ends on a block boundary of the output file, the
 // first one filling the block that the header began; only the last, at the
-// end of the input, may end short of one.
+// end of the input, may end short of one. (With blocks larger than the
+// header, the samples of three blocks and five bytes take four writes.)
 TEST(Transfer, WritesEndOnBlockBoundaries)
 {
-    constexpr std::size_t block = transfer_block_size;
-    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
-        MemorySource in{sample_file(width, 8000, 0, pattern(3 * block + 5))};
-        MemorySink out;
-        StringConsole console;
-        ASSERT_EQ(run(in, out, "BOOM.WAV", console), 0);
-        std::vector<MemorySink::Write> data_writes;
-        for (const MemorySink::Write& w : out.writes())
-            if (w.start >= wave_header_size)
-                data_writes.push_back(w);
-        ASSERT_EQ(data_writes.size(), 4u) << "width " << int{width};
-        EXPECT_EQ(data_writes.front().start, wave_header_size);
-        for (std::size_t i = 0; i + 1 < data_writes.size(); ++i)
-            EXPECT_EQ((data_writes[i].start + data_writes[i].size) % block, 0u) << "write " << i;
-        EXPECT_EQ(data_writes.back().start + data_writes.back().size, out.bytes().size());
-    }
+    for (const std::size_t block : {std::size_t{64}, default_transfer_block_size})
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+            MemorySource in{sample_file(width, 8000, 0, pattern(3 * block + 5))};
+            MemorySink out;
+            StringConsole console;
+            ASSERT_EQ(run(in, out, "BOOM.WAV", console, block), 0);
+            std::vector<MemorySink::Write> data_writes;
+            for (const MemorySink::Write& w : out.writes())
+                if (w.start >= wave_header_size)
+                    data_writes.push_back(w);
+            ASSERT_EQ(data_writes.size(), 4u) << "blocks of " << block << ", width " << int{width};
+            EXPECT_EQ(data_writes.front().start, wave_header_size);
+            for (std::size_t i = 0; i + 1 < data_writes.size(); ++i)
+                EXPECT_EQ((data_writes[i].start + data_writes[i].size) % block, 0u) << "write " << i;
+            EXPECT_EQ(data_writes.back().start + data_writes.back().size, out.bytes().size());
+        }
 }
