@@ -145,7 +145,7 @@ void check_conversion(const std::uint8_t* data, std::size_t size, std::size_t bl
     MemorySink out{plan};
     StringConsole console;
     Outcome got;
-    got.status = run(in, out, "FUZZ.WAV", console, block_size);
+    got.status = convert_and_report(in, out, "FUZZ.WAV", console, block_size);
     got.out = console.out();
     got.err = console.err();
     got.written = out.bytes();

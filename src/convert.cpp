@@ -14,13 +14,6 @@ namespace quarnel {
 
 namespace {
 
-// What the summary line reports, all taken from the sample header.
-struct Summary {
-    std::uint32_t rate = 0;
-    std::uint8_t width = 0;
-    std::uint32_t declared_length = 0;
-};
-
 bool put(Sink& out, std::span<const std::uint8_t> bytes)
 {
     return out.write(bytes) == bytes.size();
@@ -73,6 +66,8 @@ std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_
     return std::nullopt;
 }
 
+} // namespace
+
 // The WAVE header is written in file order, each field as soon as the sample
 // header has given what it needs.
 std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::size_t block_size)
@@ -116,6 +111,8 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::siz
     return transfer(in, out, two_byte, block_size);
 }
 
+namespace {
+
 // Counted from the declared length in 64 bits, so it never wraps. Width 0
 // would divide by zero; every byte is one sample then.
 std::uint64_t sample_count(const Summary& s)
@@ -137,7 +134,7 @@ std::string summary_line(std::string_view name, const Summary& s)
 
 } // namespace
 
-int run(Source& in, Sink& out, std::string_view output_name, Console& console, std::size_t block_size)
+int convert_and_report(Source& in, Sink& out, std::string_view output_name, Console& console, std::size_t block_size)
 {
     Summary summary;
     if (const std::optional<Failure> f = convert(in, out, summary, block_size))

@@ -15,7 +15,9 @@ using namespace quarnel;
 
 namespace {
 
-int convert_file(const std::vector<std::string>& args)
+// The program's run from its command line: forms the names from the first
+// argument, opens both files, converts and reports.
+int run_program(const std::vector<std::string>& args)
 {
     prepare_process();
     StdConsole console;
@@ -34,7 +36,7 @@ int convert_file(const std::vector<std::string>& args)
     if (const std::optional<Failure> f = create_output(out_name, lookup, *in, out))
         return report(console, *f, out_name);
 
-    return run(in->source, *out, out_name, console);
+    return convert_and_report(in->source, *out, out_name, console);
 }
 
 } // namespace
@@ -47,5 +49,5 @@ int wmain(int argc, wchar_t* argv[])
 int main(int argc, char* argv[])
 #endif
 {
-    return convert_file(arguments(argc, argv));
+    return run_program(arguments(argc, argv));
 }
