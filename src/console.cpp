@@ -1,6 +1,7 @@
 #include "console.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace quarnel {
 

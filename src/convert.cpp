@@ -1,14 +1,19 @@
 #include "convert.hpp"
 
-#include "console.hpp"
-#include "header.hpp"
 #include "bytes.hpp"
+#include "console.hpp"
 #include "failure.hpp"
+#include "header.hpp"
+#include "io.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace quarnel {
 

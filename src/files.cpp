@@ -3,13 +3,24 @@
 #include "platform.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
 #include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace quarnel {
+
+FileSource::FileSource(FilePtr file) : file_{std::move(file)}
+{
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
 
 std::size_t FileSource::read(std::span<std::uint8_t> buf)
 {
@@ -23,6 +34,17 @@ std::size_t FileSource::read(std::span<std::uint8_t> buf)
 bool FileSource::failed() const
 {
     return file_ && std::ferror(file_.get()) != 0;
+}
+
+FileSink::FileSink(FilePtr file) : file_{std::move(file)}
+{
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
+
+FileSink::~FileSink()
+{
+    if (file_)
+        write_out_pending();
 }
 
 bool FileSink::write_out_pending()

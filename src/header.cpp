@@ -1,5 +1,11 @@
 #include "header.hpp"
 
+#include "bytes.hpp"
+#include "failure.hpp"
+#include "io.hpp"
+
+#include <optional>
+
 namespace quarnel {
 
 std::optional<FourBytes> read_field(Source& in)

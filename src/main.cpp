@@ -2,6 +2,7 @@
 
 #include "console.hpp"
 #include "convert.hpp"
+#include "failure.hpp"
 #include "files.hpp"
 #include "lookup.hpp"
 #include "names.hpp"

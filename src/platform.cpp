@@ -13,6 +13,13 @@
 #include <cerrno>
 #endif
 
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace quarnel {
 
 #ifdef _WIN32
