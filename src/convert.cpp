@@ -74,7 +74,13 @@ std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_
 } // namespace
 
 // The WAVE header is written in file order, each field as soon as the sample
-// header has given what it needs.
+// header has given what it needs, between the header's reads rather than
+// after them: so a sample file whose header is cut short leaves an output
+// that shows how far it got. A cut in the magic or the declared length
+// leaves it empty (0 bytes); a cut in the sample rate leaves the 24 bytes up
+// to the channel count, which need only the length; a cut in the width's
+// field leaves 28, the rate included. Users' scripts and the tests rely on
+// those sizes.
 std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::size_t block_size)
 {
     if (const std::optional<Failure> f = read_magic(in))
@@ -86,7 +92,10 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::siz
 
     // 36 counts the header bytes after the RIFF size field; sizes wrap at 32 bits.
     const std::uint32_t riff_size = summary.declared_length + 36u;
-    // The format tag (1, PCM) and the channel count (1) go out as one write.
+    // The format tag (1, PCM) and the channel count (1) go out as one write
+    // of 01 00 01 00: they are one constant to the writer, and the header
+    // keeps the pieces it has always been written in, so that a write
+    // failing inside it leaves what it always left.
     const std::array<std::uint8_t, 2> pcm = store_le16(1);
     const std::array<std::uint8_t, 2> mono = store_le16(1);
     const FourBytes pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};
