@@ -5,14 +5,15 @@
 #include "convert.hpp"
 #include "fuzz_check.hpp"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -21,11 +22,14 @@ int main(int argc, char* argv[])
 {
     std::size_t block_size = quarnel::default_transfer_block_size;
     int first = 1;
+    bool usable = true;
     if (argc > 2 && std::strcmp(argv[1], "--block-size") == 0) {
-        block_size = std::strtoull(argv[2], nullptr, 10);
+        const char* const end = argv[2] + std::strlen(argv[2]);
+        const std::from_chars_result r = std::from_chars(argv[2], end, block_size);
+        usable = r.ec == std::errc{} && r.ptr == end;
         first = 3;
     }
-    if (block_size < 2 || block_size % 2 != 0) {
+    if (!usable || block_size < 2 || block_size % 2 != 0) {
         std::fprintf(stderr, "fuzz_replay: the block size must be an even number of bytes\n");
         return 2;
     }
