@@ -17,7 +17,10 @@ struct NameRule {
     std::string output;
 };
 
-void PrintTo(const NameRule& r, std::ostream* os) { *os << '"' << r.argument << '"'; }
+void PrintTo(const NameRule& r, std::ostream* os)
+{
+    *os << '"' << (r.argument.size() > 20 ? r.argument.substr(0, 20) + "..." : r.argument) << '"';
+}
 
 class NameRules : public ::testing::TestWithParam<NameRule> {};
 
