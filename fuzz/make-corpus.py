@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of fuzz_convert into corpus/: sample files of
 every kind the converter meets, each behind a fault plan (see the comment at
-the top of fuzz_convert.cpp)."""
+the top of fuzz_check.cpp)."""
 import os
 import sys
 

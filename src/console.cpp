@@ -1,6 +1,7 @@
 #include "console.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace quarnel {
 
@@ -13,8 +14,6 @@ int report(Console& console, Failure failure, std::string_view name)
         console.err(line);
     };
     switch (failure) {
-    case Failure::none:
-        return 0;
     case Failure::usage:
         console.err("usage: quarnel filename[.sam]\n");
         console.err("Convert ZEVO sample file to WAV format\n");

@@ -1,16 +1,25 @@
-// The one place that turns a failure into its message.
+// Where the program's words go, and the one place that turns a failure
+// into its message.
 #pragma once
 
-#include "io.hpp"
-#include "le_and_failures.hpp"
+#include "failure.hpp"
 
 #include <string_view>
 
 namespace quarnel {
 
+// Standard output and standard error. Tests put consoles of their own
+// behind it to see what a run prints.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void out(std::string_view text) = 0;
+    virtual void err(std::string_view text) = 0;
+};
+
 // Prints the message of `failure` on the console's error stream and returns
-// the exit status that goes with it: 1, or 0 for Failure::none. `name` is the
-// file name the message speaks of, where it speaks of one.
+// the exit status that goes with it, 1. `name` is the file name the message
+// speaks of, where it speaks of one.
 int report(Console& console, Failure failure, std::string_view name = {});
 
 // The process's own standard output and standard error.

@@ -1,24 +1,23 @@
 #include "convert.hpp"
 
+#include "bytes.hpp"
 #include "console.hpp"
+#include "failure.hpp"
 #include "header.hpp"
-#include "le_and_failures.hpp"
+#include "io.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace quarnel {
 
 namespace {
-
-// What the summary line reports, all taken from the sample header.
-struct Summary {
-    std::uint32_t rate = 0;
-    std::uint8_t width = 0;
-    std::uint32_t declared_length = 0;
-};
 
 bool put(Sink& out, std::span<const std::uint8_t> bytes)
 {
@@ -26,8 +25,10 @@ bool put(Sink& out, std::span<const std::uint8_t> bytes)
 }
 
 // One-byte samples are signed in the sample file and unsigned in WAVE.
-// A plain loop over bytes, so that the compiler vectorises it.
-void flip_top_bits(std::span<std::uint8_t> samples)
+// A plain loop over bytes, so that the compiler vectorises it; kept out of
+// line, because inlined into the transfer, GCC took the loop for cold and
+// left it byte by byte, at ten times the time.
+[[gnu::noinline]] void flip_top_bits(std::span<std::uint8_t> samples)
 {
     for (std::uint8_t& b : samples)
         b ^= 0x80;
@@ -40,16 +41,17 @@ void flip_top_bits(std::span<std::uint8_t> samples)
 // a copy's time again on a real disk. A read may end inside a two-byte
 // sample; its first byte is carried to the front of the next block. A last
 // odd byte of two-byte data is dropped.
-Failure transfer(Source& in, Sink& out, bool two_byte)
+// `block_size` is even, as the header's size is, so that every write holds
+// whole two-byte samples.
+std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_t block_size)
 {
-    static_assert(transfer_block_size % 2 == 0 && wave_header_size % 2 == 0,
-                  "every write holds whole two-byte samples");
-    const std::unique_ptr<std::uint8_t[]> storage{new std::uint8_t[transfer_block_size]};
-    const std::span<std::uint8_t> block{storage.get(), transfer_block_size};
+    static_assert(wave_header_size % 2 == 0, "every write holds whole two-byte samples");
+    const std::unique_ptr<std::uint8_t[]> storage{new std::uint8_t[block_size]};
+    const std::span<std::uint8_t> block{storage.get(), block_size};
     std::size_t written = wave_header_size; // the output's size so far
     std::size_t carried = 0;
     for (;;) {
-        const std::size_t to_block_end = transfer_block_size - written % transfer_block_size;
+        const std::size_t to_block_end = block_size - written % block_size;
         const std::size_t got = in.read(block.subspan(carried, to_block_end - carried));
         if (got == 0)
             break;
@@ -64,38 +66,51 @@ Failure transfer(Source& in, Sink& out, bool two_byte)
         if (carried != 0)
             block[0] = block[whole];
     }
-    return in.failed() ? Failure::read_error : Failure::none;
+    if (in.failed())
+        return Failure::read_error;
+    return std::nullopt;
 }
 
+} // namespace
+
 // The WAVE header is written in file order, each field as soon as the sample
-// header has given what it needs.
-Failure convert(Source& in, Sink& out, Summary& summary)
+// header has given what it needs, between the header's reads rather than
+// after them: so a sample file whose header is cut short leaves an output
+// that shows how far it got. A cut in the magic or the declared length
+// leaves it empty (0 bytes); a cut in the sample rate leaves the 24 bytes up
+// to the channel count, which need only the length; a cut in the width's
+// field leaves 28, the rate included. Users' scripts and the tests rely on
+// those sizes.
+std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::size_t block_size)
 {
-    if (const Failure f = read_magic(in); f != Failure::none)
+    if (const std::optional<Failure> f = read_magic(in))
         return f;
-    const std::optional<Field> length = read_field(in);
+    const std::optional<FourBytes> length = read_field(in);
     if (!length)
         return Failure::end_of_file;
     summary.declared_length = load_le32(*length);
 
     // 36 counts the header bytes after the RIFF size field; sizes wrap at 32 bits.
     const std::uint32_t riff_size = summary.declared_length + 36u;
-    // The format tag (1, PCM) and the channel count (1) go out as one write.
+    // The format tag (1, PCM) and the channel count (1) go out as one write
+    // of 01 00 01 00: they are one constant to the writer, and the header
+    // keeps the pieces it has always been written in, so that a write
+    // failing inside it leaves what it always left.
     const std::array<std::uint8_t, 2> pcm = store_le16(1);
     const std::array<std::uint8_t, 2> mono = store_le16(1);
-    const std::array<std::uint8_t, 4> pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};
+    const FourBytes pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};
     if (!put(out, four_cc("RIFF")) || !put(out, store_le32(riff_size)) || !put(out, four_cc("WAVE")) ||
         !put(out, four_cc("fmt ")) || !put(out, store_le32(16)) || !put(out, pcm_mono))
         return Failure::write_error;
 
-    const std::optional<Field> rate = read_field(in);
+    const std::optional<FourBytes> rate = read_field(in);
     if (!rate)
         return Failure::end_of_file;
     summary.rate = load_le32(*rate);
     if (!put(out, *rate))
         return Failure::write_error;
 
-    const std::optional<Field> width_field = read_field(in);
+    const std::optional<FourBytes> width_field = read_field(in);
     if (!width_field)
         return Failure::end_of_file;
     summary.width = (*width_field)[0];
@@ -107,8 +122,10 @@ Failure convert(Source& in, Sink& out, Summary& summary)
         !put(out, four_cc("data")) || !put(out, *length))
         return Failure::write_error;
 
-    return transfer(in, out, two_byte);
+    return transfer(in, out, two_byte, block_size);
 }
+
+namespace {
 
 // Counted from the declared length in 64 bits, so it never wraps. Width 0
 // would divide by zero; every byte is one sample then.
@@ -131,11 +148,11 @@ std::string summary_line(std::string_view name, const Summary& s)
 
 } // namespace
 
-int run(Source& in, Sink& out, std::string_view output_name, Console& console)
+int convert_and_report(Source& in, Sink& out, std::string_view output_name, Console& console, std::size_t block_size)
 {
     Summary summary;
-    if (const Failure f = convert(in, out, summary); f != Failure::none)
-        return report(console, f);
+    if (const std::optional<Failure> f = convert(in, out, summary, block_size))
+        return report(console, *f);
     console.out(summary_line(output_name, summary));
     if (!out.close())
         return report(console, Failure::write_error);

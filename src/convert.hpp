@@ -1,30 +1,47 @@
-// The conversion run: reads the sample header while it writes the WAVE
-// header, moves the samples, prints the summary line and closes both files.
+// The conversion: reads the sample header while it writes the WAVE header
+// and moves the samples; and the run that reports it, printing the summary
+// line or the failure and closing the output.
 #pragma once
 
+#include "console.hpp"
+#include "failure.hpp"
 #include "io.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quarnel {
 
-// How many bytes of samples move at a time: the transfer's one block, so
-// its memory does not grow with the file. Of 64 KiB to 1 MiB, 256 KiB and
-// 512 KiB measured fastest against a plain copy, on a real disk and on
-// tmpfs alike; the smaller one keeps memory down.
-// The fuzzing build makes it small, so that small inputs cross block edges.
-#ifdef QUARNEL_TRANSFER_BLOCK_SIZE
-inline constexpr std::size_t transfer_block_size = QUARNEL_TRANSFER_BLOCK_SIZE;
-#else
-inline constexpr std::size_t transfer_block_size = 256 * 1024;
-#endif
+// How many bytes of samples move at a time, unless the caller says: the
+// transfer's one block, so its memory does not grow with the file. Of
+// 64 KiB to 1 MiB, 256 KiB and 512 KiB measured fastest against a plain
+// copy, on a real disk and on tmpfs alike; the smaller one keeps memory
+// down. The fuzz checks pass a small one, so that small inputs cross block
+// edges.
+inline constexpr std::size_t default_transfer_block_size = 256 * 1024;
 
 // The WAVE header's size: the samples start at this offset of the output.
 inline constexpr std::size_t wave_header_size = 44;
 
-// Converts `in` into `out`, prints the summary line (which names the output
-// `output_name`) or the failure on `console`, and returns the exit status.
-int run(Source& in, Sink& out, std::string_view output_name, Console& console);
+// What the summary line reports, all taken from the sample header.
+struct Summary {
+    std::uint32_t rate = 0;
+    std::uint8_t width = 0;
+    std::uint32_t declared_length = 0;
+};
+
+// Converts `in` into `out`, filling `summary` as the header's fields
+// arrive; prints nothing and closes nothing. The samples move in blocks of
+// `block_size` bytes, an even number.
+std::optional<Failure> convert(Source& in, Sink& out, Summary& summary,
+                               std::size_t block_size = default_transfer_block_size);
+
+// Converts, prints the summary line (which names the output `output_name`)
+// or the failure on `console`, closes the output, and returns the exit
+// status.
+int convert_and_report(Source& in, Sink& out, std::string_view output_name, Console& console,
+                       std::size_t block_size = default_transfer_block_size);
 
 } // namespace quarnel

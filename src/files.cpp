@@ -3,13 +3,24 @@
 #include "platform.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
 #include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace quarnel {
+
+FileSource::FileSource(FilePtr file) : file_{std::move(file)}
+{
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
 
 std::size_t FileSource::read(std::span<std::uint8_t> buf)
 {
@@ -23,6 +34,17 @@ std::size_t FileSource::read(std::span<std::uint8_t> buf)
 bool FileSource::failed() const
 {
     return file_ && std::ferror(file_.get()) != 0;
+}
+
+FileSink::FileSink(FilePtr file) : file_{std::move(file)}
+{
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
+
+FileSink::~FileSink()
+{
+    if (file_)
+        write_out_pending();
 }
 
 bool FileSink::write_out_pending()
@@ -54,27 +76,28 @@ bool FileSink::close()
     return std::fclose(file_.release()) == 0 && written;
 }
 
-Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source)
+std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<InputFile>& input)
 {
-    const std::optional<fs::path> found = lookup.find_input(to_path(name));
+    std::optional<FoundInput> found = lookup.find_input(to_path(name));
     if (!found)
         return Failure::cannot_open;
-    FilePtr file{open_binary(*found)};
+    FilePtr file{open_binary(found->path)};
     std::error_code ec;
-    if (!file || fs::is_directory(*found, ec))
+    if (!file || fs::is_directory(found->path, ec))
         return Failure::cannot_open;
-    source.emplace(std::move(file));
-    return Failure::none;
+    input.emplace(InputFile{FileSource{std::move(file)}, std::move(*found)});
+    return std::nullopt;
 }
 
-Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
-                      std::optional<FileSink>& sink)
+std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const InputFile& input,
+                                     std::optional<FileSink>& sink)
 {
+    const fs::path placed = lookup.place_output(to_path(name), input.found);
     std::FILE* file = nullptr;
-    if (const Failure f = open_output(lookup.place_output(to_path(name)), input.stream(), file); f != Failure::none)
+    if (const std::optional<Failure> f = open_output(placed, input.source.stream(), file))
         return f;
     sink.emplace(FilePtr{file});
-    return Failure::none;
+    return std::nullopt;
 }
 
 } // namespace quarnel

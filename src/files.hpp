@@ -3,15 +3,17 @@
 // own (the run and the sink do their own blocking).
 #pragma once
 
+#include "failure.hpp"
 #include "io.hpp"
-#include "le_and_failures.hpp"
 #include "lookup.hpp"
-#include "platform.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace quarnel {
@@ -26,10 +28,7 @@ public:
     // The run reads the header a field at a time and the samples in blocks of
     // its own; a stream buffer would only copy them once more, and put the
     // blocks' reads out of step with the file's. So the stream has none.
-    explicit FileSource(FilePtr file) : file_{std::move(file)}
-    {
-        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-    }
+    explicit FileSource(FilePtr file);
     std::size_t read(std::span<std::uint8_t> buf) override;
     bool failed() const override;
     // The stream read, for the output to be told apart from it.
@@ -40,7 +39,8 @@ private:
 };
 
 // How many bytes of small writes the output gathers before they go to the
-// file: a page, the smallest unit the system writes.
+// file: a page, the unit in which the page cache holds and writes back a
+// file.
 inline constexpr std::size_t output_gather_size = 4096;
 
 // Small writes (the header's fields, the samples of a short file) gather
@@ -49,13 +49,9 @@ inline constexpr std::size_t output_gather_size = 4096;
 // pieces.
 class FileSink final : public Sink {
 public:
-    explicit FileSink(FilePtr file) : file_{std::move(file)} { std::setvbuf(file_.get(), nullptr, _IONBF, 0); }
+    explicit FileSink(FilePtr file);
     // A run that failed leaves what it wrote on disk, as far as it goes.
-    ~FileSink() override
-    {
-        if (file_)
-            write_out_pending();
-    }
+    ~FileSink() override;
     std::size_t write(std::span<const std::uint8_t> buf) override;
     bool close() override;
 
@@ -67,15 +63,22 @@ private:
     std::size_t held_ = 0;
 };
 
-// Opens the sample file, found as `lookup` finds it, into `source`; fails
-// when it cannot be read as one (a folder cannot).
-Failure open_input(const std::string& name, NameLookup& lookup, std::optional<FileSource>& source);
+// The input as opened: the stream it is read from, and where it was found,
+// which places the output.
+struct InputFile {
+    FileSource source;
+    FoundInput found;
+};
 
-// Creates the output where `lookup` places it, or empties the file there,
-// into `sink`. Refuses when the file opened there is the input itself (the
-// same name, a link to it, or another name of the same device or FIFO),
-// before anything is emptied.
-Failure create_output(const std::string& name, NameLookup& lookup, const FileSource& input,
-                      std::optional<FileSink>& sink);
+// Opens the sample file, found as `lookup` finds it, into `input`; fails
+// when it cannot be read as one (a folder cannot).
+std::optional<Failure> open_input(const std::string& name, NameLookup& lookup, std::optional<InputFile>& input);
+
+// Creates the output where `lookup` places it beside `input`, or empties
+// the file there, into `sink`. Refuses when the file opened there is the
+// input itself (the same name, a link to it, or another name of the same
+// device or FIFO), before anything is emptied.
+std::optional<Failure> create_output(const std::string& name, NameLookup& lookup, const InputFile& input,
+                                     std::optional<FileSink>& sink);
 
 } // namespace quarnel

@@ -1,23 +1,29 @@
 #include "header.hpp"
 
+#include "bytes.hpp"
+#include "failure.hpp"
+#include "io.hpp"
+
+#include <optional>
+
 namespace quarnel {
 
-std::optional<Field> read_field(Source& in)
+std::optional<FourBytes> read_field(Source& in)
 {
-    Field field{};
+    FourBytes field{};
     if (read_full(in, field) < field.size())
         return std::nullopt;
     return field;
 }
 
-Failure read_magic(Source& in)
+std::optional<Failure> read_magic(Source& in)
 {
-    const std::optional<Field> field = read_field(in);
+    const std::optional<FourBytes> field = read_field(in);
     if (!field)
         return Failure::end_of_file;
     if (*field != four_cc("ZEVO"))
         return Failure::bad_magic;
-    return Failure::none;
+    return std::nullopt;
 }
 
 } // namespace quarnel

@@ -7,22 +7,20 @@
 //  12  1  bits per sample; three bytes after it are never looked at
 #pragma once
 
+#include "bytes.hpp"
+#include "failure.hpp"
 #include "io.hpp"
-#include "le_and_failures.hpp"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
 namespace quarnel {
 
-using Field = std::array<std::uint8_t, 4>;
-
 // Reads the next field; nothing when the file ends (or fails) inside it.
-std::optional<Field> read_field(Source& in);
+std::optional<FourBytes> read_field(Source& in);
 
 // Reads the first field and checks it is the magic.
-Failure read_magic(Source& in);
+std::optional<Failure> read_magic(Source& in);
 
 // Width byte 16 means two-byte samples; every other value, one-byte samples.
 constexpr bool two_byte_samples(std::uint8_t width) { return width == 16; }

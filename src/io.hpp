@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace quarnel {
 
@@ -26,14 +25,6 @@ public:
     virtual std::size_t write(std::span<const std::uint8_t> buf) = 0;
     // Writes out whatever is still held; false when that fails.
     virtual bool close() = 0;
-};
-
-// Standard output and standard error.
-class Console {
-public:
-    virtual ~Console() = default;
-    virtual void out(std::string_view text) = 0;
-    virtual void err(std::string_view text) = 0;
 };
 
 // Reads until buf is full or the source has nothing more; returns the count.

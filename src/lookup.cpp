@@ -2,7 +2,13 @@
 
 #include "platform.hpp"
 
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,11 +70,10 @@ std::optional<fs::path> NameLookup::match_in(const fs::path& folder, const fs::p
     return found;
 }
 
-std::optional<fs::path> NameLookup::find_input(const fs::path& name)
+std::optional<FoundInput> NameLookup::find_input(const fs::path& name)
 {
-    input_as_typed_ = exists_exactly(name);
-    if (input_as_typed_)
-        return name;
+    if (exists_exactly(name))
+        return FoundInput{name, true, {}};
     fs::path found;
     for (const fs::path& component : name) {
         std::optional<fs::path> next = match_in(found, component);
@@ -76,15 +81,15 @@ std::optional<fs::path> NameLookup::find_input(const fs::path& name)
             return std::nullopt;
         found = std::move(*next);
     }
-    input_folder_ = found.parent_path();
-    return found;
+    fs::path folder = found.parent_path();
+    return FoundInput{std::move(found), false, std::move(folder)};
 }
 
-fs::path NameLookup::place_output(const fs::path& name)
+fs::path NameLookup::place_output(const fs::path& name, const FoundInput& input)
 {
-    if (input_as_typed_ || exists_exactly(name))
+    if (input.as_typed || exists_exactly(name))
         return name;
-    return match_in(input_folder_, name.filename()).value_or(input_folder_ / name.filename());
+    return match_in(input.folder, name.filename()).value_or(input.folder / name.filename());
 }
 
 } // namespace quarnel

@@ -2,6 +2,7 @@
 
 #include "console.hpp"
 #include "convert.hpp"
+#include "failure.hpp"
 #include "files.hpp"
 #include "lookup.hpp"
 #include "names.hpp"
@@ -15,7 +16,9 @@ using namespace quarnel;
 
 namespace {
 
-int convert_file(const std::vector<std::string>& args)
+// The program's run from its command line: forms the names from the first
+// argument, opens both files, converts and reports.
+int run_program(const std::vector<std::string>& args)
 {
     prepare_process();
     StdConsole console;
@@ -26,15 +29,15 @@ int convert_file(const std::vector<std::string>& args)
     const std::string out_name = output_name(in_name);
     NameLookup lookup;
 
-    std::optional<FileSource> in;
-    if (const Failure f = open_input(in_name, lookup, in); f != Failure::none)
-        return report(console, f, in_name);
+    std::optional<InputFile> in;
+    if (const std::optional<Failure> f = open_input(in_name, lookup, in))
+        return report(console, *f, in_name);
 
     std::optional<FileSink> out;
-    if (const Failure f = create_output(out_name, lookup, *in, out); f != Failure::none)
-        return report(console, f, out_name);
+    if (const std::optional<Failure> f = create_output(out_name, lookup, *in, out))
+        return report(console, *f, out_name);
 
-    return run(*in, *out, out_name, console);
+    return convert_and_report(in->source, *out, out_name, console);
 }
 
 } // namespace
@@ -47,5 +50,5 @@ int wmain(int argc, wchar_t* argv[])
 int main(int argc, char* argv[])
 #endif
 {
-    return convert_file(arguments(argc, argv));
+    return run_program(arguments(argc, argv));
 }

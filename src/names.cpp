@@ -1,6 +1,9 @@
 #include "names.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace quarnel {
 

@@ -13,6 +13,13 @@
 #include <cerrno>
 #endif
 
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace quarnel {
 
 #ifdef _WIN32
@@ -74,7 +81,7 @@ bool is_same_file(std::FILE* opened, const std::filesystem::path& name)
 
 std::FILE* open_binary(const std::filesystem::path& name) { return _wfopen(name.c_str(), L"rb"); }
 
-Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out)
+std::optional<Failure> open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out)
 {
     // Shared as _wfopen shares, so that the input, open to read, can be
     // opened here too and be recognised.
@@ -83,7 +90,7 @@ Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FI
     if (file == INVALID_HANDLE_VALUE)
         // A file that cannot be opened for writing may still be the input.
         return is_same_file(input, name) ? Failure::output_is_input : Failure::cannot_create;
-    const auto give_up = [file](Failure f) {
+    const auto give_up = [file](Failure f) -> std::optional<Failure> {
         CloseHandle(file);
         return f;
     };
@@ -100,7 +107,7 @@ Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FI
         _close(fd); // and the handle with it
         return Failure::cannot_create;
     }
-    return Failure::none;
+    return std::nullopt;
 }
 
 std::filesystem::path to_path(std::string_view name) { return widen(name); }
@@ -153,13 +160,13 @@ bool is_same_file(std::FILE* opened, const std::filesystem::path& name)
 
 std::FILE* open_binary(const std::filesystem::path& name) { return std::fopen(name.c_str(), "rb"); }
 
-Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out)
+std::optional<Failure> open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out)
 {
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT, 0666);
     if (fd == -1)
         // A file that cannot be opened for writing may still be the input.
         return is_same_file(input, name) ? Failure::output_is_input : Failure::cannot_create;
-    const auto give_up = [fd](Failure f) {
+    const auto give_up = [fd](Failure f) -> std::optional<Failure> {
         close(fd);
         return f;
     };
@@ -173,7 +180,9 @@ Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FI
     if (ftruncate(fd, 0) != 0 && errno != EINVAL)
         return give_up(Failure::cannot_create);
     out = fdopen(fd, "wb");
-    return out ? Failure::none : give_up(Failure::cannot_create);
+    if (!out)
+        return give_up(Failure::cannot_create);
+    return std::nullopt;
 }
 
 std::filesystem::path to_path(std::string_view name) { return std::string{name}; }

@@ -4,10 +4,11 @@
 // the bytes the system gave on other hosts, which may be in any encoding.
 #pragma once
 
-#include "le_and_failures.hpp"
+#include "failure.hpp"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ std::FILE* open_binary(const std::filesystem::path& name);
 // may have come to denote the input since it was looked up. Only a file that
 // is not the input is emptied; a FIFO or a device has nothing to empty, and
 // opening a FIFO waits for its reader as ever.
-Failure open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out);
+std::optional<Failure> open_output(const std::filesystem::path& name, std::FILE* input, std::FILE*& out);
 
 std::filesystem::path to_path(std::string_view name);
 std::string to_name(const std::filesystem::path& path);

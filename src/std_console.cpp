@@ -4,6 +4,7 @@
 #include "platform.hpp"
 
 #include <cstdio>
+#include <string_view>
 
 namespace quarnel {
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,12 @@ struct Outcome {
     std::size_t input_position;
 };
 
-Outcome convert(const Bytes& file, const FaultPlan& plan = {})
+Outcome outcome_of(const Bytes& file, const FaultPlan& plan = {}, std::size_t block_size = default_transfer_block_size)
 {
     MemorySource in{file, plan};
     MemorySink out{plan};
     StringConsole console;
-    const int status = run(in, out, "BOOM.WAV", console);
+    const int status = convert_and_report(in, out, "BOOM.WAV", console, block_size);
     return {status, console.out(), console.err(), out.bytes(), out.closed(), in.position()};
 }
 
@@ -46,7 +47,7 @@ const std::string end_of_file = "end of file while reading input\n";
 
 TEST(Conversion, EightBitSamplesGetTheirTopBitFlipped)
 {
-    const Outcome r = convert(tiny_sample);
+    const Outcome r = outcome_of(tiny_sample);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.written, tiny_wave);
     EXPECT_EQ(r.out, "BOOM.WAV    " + tiny_summary);
@@ -56,7 +57,7 @@ TEST(Conversion, EightBitSamplesGetTheirTopBitFlipped)
 
 TEST(Conversion, SixteenBitPairsPassUnchangedAndAnOddLastByteIsDropped)
 {
-    const Outcome r = convert(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}));
+    const Outcome r = outcome_of(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F}));
     EXPECT_EQ(r.out, "BOOM.WAV     400Hz, 16 bits, 2 samples\n");
@@ -67,7 +68,7 @@ TEST(Conversion, SplitReadsChangeNothing)
 {
     const Bytes file = sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42});
     for (const std::size_t split : {std::size_t{1}, std::size_t{3}}) {
-        const Outcome r = convert(file, {.split_every = split});
+        const Outcome r = outcome_of(file, {.split_every = split});
         EXPECT_EQ(r.written, cat(header_16bit_400hz_len5, {0x01, 0x80, 0xFE, 0x7F})) << split;
         EXPECT_EQ(r.status, 0);
     }
@@ -100,7 +101,7 @@ TEST_P(HeaderFields, ComeFromTheSampleHeader)
     Bytes data(c.data_size);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i * 7);
-    const Outcome r = convert(sample_file(c.width, c.rate, c.declared, data));
+    const Outcome r = outcome_of(sample_file(c.width, c.rate, c.declared, data));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.written.size(), 44 + c.data_written);
     EXPECT_EQ(le32_at(r.written, 4), c.riff_size);
@@ -149,12 +150,32 @@ INSTANTIATE_TEST_SUITE_P(
                    .riff_size = 0x14u, .byte_rate = 0xFFFFFFFEu, .block_align = 2, .data_written = 0,
                    .summary = "BOOM.WAV     4294967295Hz, 16 bits, 2147483640 samples\n"}));
 
+// The conversion alone writes the WAVE file and fills the summary, but
+// prints nothing and leaves the output open: that is the report's part.
+TEST(Conversion, ConvertAloneNeitherPrintsNorCloses)
+{
+    MemorySource in{tiny_sample};
+    MemorySink out;
+    Summary summary;
+    EXPECT_EQ(quarnel::convert(in, out, summary), std::nullopt);
+    EXPECT_EQ(out.bytes(), tiny_wave);
+    EXPECT_FALSE(out.closed());
+    EXPECT_EQ(summary.rate, 800u);
+    EXPECT_EQ(summary.width, 8u);
+    EXPECT_EQ(summary.declared_length, 4u);
+
+    MemorySource cut{Bytes(tiny_sample.begin(), tiny_sample.begin() + 12)};
+    MemorySink cut_out;
+    EXPECT_EQ(quarnel::convert(cut, cut_out, summary), Failure::end_of_file);
+    EXPECT_EQ(cut_out.bytes().size(), 28u);
+}
+
 TEST(Conversion, NameLongerThanTheColumnIsPrintedWhole)
 {
     MemorySource in{sample_file(8, 800, 0, {})};
     MemorySink out;
     StringConsole console;
-    ASSERT_EQ(run(in, out, "snd/a-long-name.WAV", console), 0);
+    ASSERT_EQ(convert_and_report(in, out, "snd/a-long-name.WAV", console), 0);
     EXPECT_EQ(console.out(), "snd/a-long-name.WAV 800Hz, 8 bits, 0 samples\n");
 }
 
@@ -162,7 +183,7 @@ TEST(Conversion, HeaderCutShortAnywhere)
 {
     const Bytes whole = sample_file(8, 800, 4, {});
     for (std::size_t size = 0; size < 16; ++size) {
-        const Outcome r = convert(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        const Outcome r = outcome_of(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
         // What the WAVE header had reached when the read that came up short was made.
         const std::size_t written = size < 8 ? 0 : size < 12 ? 24 : 28;
         EXPECT_EQ(r.status, 1) << size;
@@ -177,7 +198,7 @@ TEST(Conversion, HeaderCutShortAnywhere)
 
 TEST(Conversion, ReadFailingInTheHeaderIsTheEndOfTheFile)
 {
-    const Outcome r = convert(sample_file(8, 800, 4, {1, 2}), {.read_fails_at = 10});
+    const Outcome r = outcome_of(sample_file(8, 800, 4, {1, 2}), {.read_fails_at = 10});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, end_of_file);
     EXPECT_EQ(r.written.size(), 24u);
@@ -188,15 +209,15 @@ TEST(Conversion, WrongMagicWritesNothing)
     for (const Bytes& start : {Bytes{'z', 'e', 'v', 'o'}, Bytes{'Z', 'E', 'V', 'A'}, Bytes{'R', 'I', 'F', 'F'}}) {
         Bytes file = sample_file(8, 800, 4, {1, 2, 3, 4});
         std::copy(start.begin(), start.end(), file.begin());
-        const Outcome r = convert(file);
+        const Outcome r = outcome_of(file);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "format error: ZEVO not found\n");
         EXPECT_EQ(r.written.size(), 0u);
         EXPECT_EQ(r.input_position, 4u) << "nothing is read after the magic";
     }
     // Too short to hold the magic at all: the end of the file is reported first.
-    EXPECT_EQ(convert({'Z', 'E', 'V'}).err, end_of_file);
-    EXPECT_EQ(convert({'x', 'y', 'z'}).err, end_of_file);
+    EXPECT_EQ(outcome_of({'Z', 'E', 'V'}).err, end_of_file);
+    EXPECT_EQ(outcome_of({'x', 'y', 'z'}).err, end_of_file);
 }
 
 TEST(Conversion, WriteFailingAtAnyByte)
@@ -205,7 +226,7 @@ TEST(Conversion, WriteFailingAtAnyByte)
     const Bytes good = cat(header_8bit_800hz_len4, {0x80, 0xFF, 0x00, 0x7F, 0x90});
     const Bytes file = sample_file(8, 800, 4, data);
     for (std::size_t at = 0; at < good.size(); ++at) {
-        const Outcome r = convert(file, {.write_fails_at = at});
+        const Outcome r = outcome_of(file, {.write_fails_at = at});
         EXPECT_EQ(r.status, 1) << at;
         EXPECT_EQ(r.err, write_error) << at;
         EXPECT_EQ(r.out, "") << at;
@@ -220,7 +241,7 @@ TEST(Conversion, WriteFailingAtAnyByte)
 
 TEST(Conversion, CloseFailingComesAfterTheSummary)
 {
-    const Outcome r = convert(tiny_sample, {.close_fails = true});
+    const Outcome r = outcome_of(tiny_sample, {.close_fails = true});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "BOOM.WAV    " + tiny_summary);
     EXPECT_EQ(r.err, write_error);
@@ -229,7 +250,7 @@ TEST(Conversion, CloseFailingComesAfterTheSummary)
 
 TEST(Conversion, ReadFailingInTheDataIsReported)
 {
-    const Outcome eight = convert(tiny_sample, {.read_fails_at = 16 + 3});
+    const Outcome eight = outcome_of(tiny_sample, {.read_fails_at = 16 + 3});
     EXPECT_EQ(eight.status, 1);
     EXPECT_EQ(eight.err, "error while reading input\n");
     EXPECT_EQ(eight.out, "");
@@ -237,14 +258,16 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
     EXPECT_FALSE(eight.output_closed);
 
     // Half a sample before the failure is not written.
-    const Outcome sixteen = convert(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), {.read_fails_at = 16 + 3});
+    const Outcome sixteen = outcome_of(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), {.read_fails_at = 16 + 3});
     EXPECT_EQ(sixteen.status, 1);
     EXPECT_EQ(sixteen.err, "error while reading input\n");
     EXPECT_EQ(sixteen.written, cat(header_16bit_400hz_len5, {0x01, 0x80}));
 }
 
 // The samples move in blocks; whatever the block and read sizes, the bytes
-// written are those of converting one sample at a time.
+// written are those of converting one sample at a time. Each case runs with
+// the program's blocks and with small ones, which put the edges inside the
+// header's block.
 namespace {
 
 Bytes pattern(std::size_t n)
@@ -272,59 +295,65 @@ Bytes converted_samples(const Bytes& data, std::uint8_t width)
 
 TEST(Transfer, BlockEdgesAndSplitReads)
 {
-    constexpr std::size_t block = transfer_block_size;
-    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}})
-        for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
-            for (const std::size_t split : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
-                const Bytes data = pattern(size);
-                const Outcome r = convert(sample_file(width, 8000, 0, data), {.split_every = split});
-                ASSERT_EQ(r.status, 0);
-                ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
-                    << "width " << int{width} << ", " << size << " bytes, reads split every " << split;
-            }
+    for (const std::size_t block : {std::size_t{16}, default_transfer_block_size})
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}})
+            for (const std::size_t size : {block - 1, block, block + 1, 2 * block + 3})
+                for (const std::size_t split : {never, std::size_t{1}, std::size_t{7}, block - 1}) {
+                    const Bytes data = pattern(size);
+                    const Outcome r = outcome_of(sample_file(width, 8000, 0, data), {.split_every = split}, block);
+                    ASSERT_EQ(r.status, 0);
+                    ASSERT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
+                        << "blocks of " << block << ", width " << int{width} << ", " << size
+                        << " bytes, reads split every " << split;
+                }
 }
 
 TEST(Transfer, FailuresInsideALaterBlock)
 {
-    const std::size_t size = 2 * transfer_block_size + 3;
-    const Bytes data = pattern(size);
-    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
-        const Bytes file = sample_file(width, 8000, 0, data);
-        const Bytes good = convert(file).written;
-        ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
-        for (const std::size_t offset : {transfer_block_size + 1, transfer_block_size + 2}) {
-            const Outcome w = convert(file, {.write_fails_at = 44 + offset});
-            EXPECT_EQ(w.err, "error while writing to output\n");
-            EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)));
+    for (const std::size_t block : {std::size_t{16}, default_transfer_block_size}) {
+        const std::size_t size = 2 * block + 3;
+        const Bytes data = pattern(size);
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+            const Bytes file = sample_file(width, 8000, 0, data);
+            const Bytes good = outcome_of(file, {}, block).written;
+            ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
+            for (const std::size_t offset : {block + 1, block + 2}) {
+                const Outcome w = outcome_of(file, {.write_fails_at = 44 + offset}, block);
+                EXPECT_EQ(w.err, "error while writing to output\n") << block;
+                EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)))
+                    << block;
 
-            // What arrived before a read error is written, in whole samples.
-            const Outcome r = convert(file, {.read_fails_at = 16 + offset});
-            EXPECT_EQ(r.err, "error while reading input\n");
-            const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
-            EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)));
+                // What arrived before a read error is written, in whole samples.
+                const Outcome r = outcome_of(file, {.read_fails_at = 16 + offset}, block);
+                EXPECT_EQ(r.err, "error while reading input\n") << block;
+                const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
+                EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)))
+                    << block;
+            }
         }
     }
 }
 
 // Every write of samples ends on a block boundary of the output file, the
 // first one filling the block that the header began; only the last, at the
-// end of the input, may end short of one.
+// end of the input, may end short of one. (With blocks larger than the
+// header, the samples of three blocks and five bytes take four writes.)
 TEST(Transfer, WritesEndOnBlockBoundaries)
 {
-    constexpr std::size_t block = transfer_block_size;
-    for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
-        MemorySource in{sample_file(width, 8000, 0, pattern(3 * block + 5))};
-        MemorySink out;
-        StringConsole console;
-        ASSERT_EQ(run(in, out, "BOOM.WAV", console), 0);
-        std::vector<MemorySink::Write> data_writes;
-        for (const MemorySink::Write& w : out.writes())
-            if (w.start >= wave_header_size)
-                data_writes.push_back(w);
-        ASSERT_EQ(data_writes.size(), 4u) << "width " << int{width};
-        EXPECT_EQ(data_writes.front().start, wave_header_size);
-        for (std::size_t i = 0; i + 1 < data_writes.size(); ++i)
-            EXPECT_EQ((data_writes[i].start + data_writes[i].size) % block, 0u) << "write " << i;
-        EXPECT_EQ(data_writes.back().start + data_writes.back().size, out.bytes().size());
-    }
+    for (const std::size_t block : {std::size_t{64}, default_transfer_block_size})
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+            MemorySource in{sample_file(width, 8000, 0, pattern(3 * block + 5))};
+            MemorySink out;
+            StringConsole console;
+            ASSERT_EQ(convert_and_report(in, out, "BOOM.WAV", console, block), 0);
+            std::vector<MemorySink::Write> data_writes;
+            for (const MemorySink::Write& w : out.writes())
+                if (w.start >= wave_header_size)
+                    data_writes.push_back(w);
+            ASSERT_EQ(data_writes.size(), 4u) << "blocks of " << block << ", width " << int{width};
+            EXPECT_EQ(data_writes.front().start, wave_header_size);
+            for (std::size_t i = 0; i + 1 < data_writes.size(); ++i)
+                EXPECT_EQ((data_writes[i].start + data_writes[i].size) % block, 0u) << "write " << i;
+            EXPECT_EQ(data_writes.back().start + data_writes.back().size, out.bytes().size());
+        }
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,11 @@ TEST_F(Lookup, NamesAsTypedNeedNoListing)
     put("snd/boom.sam");
     put("snd/boom.wav");
     NameLookup names = lookup();
-    EXPECT_EQ(names.find_input(base() / "snd/boom.sam"), base() / "snd/boom.sam");
-    EXPECT_EQ(names.place_output(base() / "snd/boom.WAV"), base() / "snd/boom.WAV");
+    const std::optional<FoundInput> input = names.find_input(base() / "snd/boom.sam");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->path, base() / "snd/boom.sam");
+    EXPECT_TRUE(input->as_typed);
+    EXPECT_EQ(names.place_output(base() / "snd/boom.WAV", *input), base() / "snd/boom.WAV");
     EXPECT_TRUE(listed.empty());
 }
 
@@ -65,8 +69,12 @@ TEST_F(Lookup, NamesInAnotherCaseListEachFolderOnce)
     put("snd/BOOM.SAM");
     put("snd/Boom.Wav");
     NameLookup names = lookup();
-    EXPECT_EQ(names.find_input(base() / "SND/boom.SAM"), base() / "snd/BOOM.SAM");
-    EXPECT_EQ(names.place_output(base() / "SND/boom.WAV"), base() / "snd/Boom.Wav");
+    const std::optional<FoundInput> input = names.find_input(base() / "SND/boom.SAM");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->path, base() / "snd/BOOM.SAM");
+    EXPECT_FALSE(input->as_typed);
+    EXPECT_EQ(input->folder, base() / "snd");
+    EXPECT_EQ(names.place_output(base() / "SND/boom.WAV", *input), base() / "snd/Boom.Wav");
     EXPECT_EQ(listed, (std::vector<fs::path>{base(), base() / "snd"}));
 }
 
@@ -76,8 +84,10 @@ TEST_F(Lookup, NewOutputGoesIntoTheFolderFound)
         GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/boom.sam");
     NameLookup names = lookup();
-    EXPECT_EQ(names.find_input(base() / "SND/boom.sam"), base() / "snd/boom.sam");
-    EXPECT_EQ(names.place_output(base() / "SND/boom.WAV"), base() / "snd/boom.WAV");
+    const std::optional<FoundInput> input = names.find_input(base() / "SND/boom.sam");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->path, base() / "snd/boom.sam");
+    EXPECT_EQ(names.place_output(base() / "SND/boom.WAV", *input), base() / "snd/boom.WAV");
     EXPECT_EQ(listed, (std::vector<fs::path>{base(), base() / "snd"}));
 }
 
@@ -90,11 +100,26 @@ TEST_F(Lookup, FailingListingCountsAsNotThere)
     put("snd/BOOM.wav");
     failing = base() / "snd";
     NameLookup input_side = lookup();
-    EXPECT_EQ(input_side.find_input(base() / "snd/BOOM.SAM"), std::nullopt);
+    EXPECT_FALSE(input_side.find_input(base() / "snd/BOOM.SAM"));
 
     // The input is found as typed in that folder, but its folder's name is
     // not; the output, which needs the failing listing, gets the name formed.
     NameLookup output_side = lookup();
-    EXPECT_EQ(output_side.find_input(base() / "SND/boom.sam"), base() / "snd/boom.sam");
-    EXPECT_EQ(output_side.place_output(base() / "SND/boom.WAV"), base() / "snd/boom.WAV");
+    const std::optional<FoundInput> input = output_side.find_input(base() / "SND/boom.sam");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->path, base() / "snd/boom.sam");
+    EXPECT_EQ(output_side.place_output(base() / "SND/boom.WAV", *input), base() / "snd/boom.WAV");
+}
+
+// The output is placed from what the input's lookup returned alone: a
+// lookup that found nothing itself places it the same.
+TEST_F(Lookup, OutputIsPlacedFromWhatWasFound)
+{
+    if (quarnel::testing::case_blind(base()))
+        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
+    put("snd/boom.sam");
+    put("snd/Boom.Wav");
+    const std::optional<FoundInput> input = lookup().find_input(base() / "SND/boom.sam");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(lookup().place_output(base() / "SND/boom.WAV", *input), base() / "snd/Boom.Wav");
 }

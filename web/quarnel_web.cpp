@@ -5,11 +5,11 @@
 // prints, goes out through imports too. Nothing of either format is done
 // in JavaScript.
 
+#include "bytes.hpp"
 #include "console.hpp"
 #include "convert.hpp"
 #include "header.hpp"
 #include "io.hpp"
-#include "le_and_failures.hpp"
 #include "names.hpp"
 
 #include <array>
@@ -182,7 +182,7 @@ void remember_figures(const PageSource& in)
     for (std::uint32_t& f : figures)
         f = 0;
     HeadSource head{in.head()};
-    if (read_magic(head) != Failure::none)
+    if (read_magic(head))
         return;
     const auto length = read_field(head);
     const auto rate_field = read_field(head);
@@ -230,7 +230,7 @@ QUARNEL_EXPORT("quarnel_convert") int quarnel_convert(double input_size)
     PageSink out{in, input_size > 0 ? static_cast<std::uint64_t>(input_size) : 0};
     PageConsole console;
     const std::string out_name = output_name(input_name(name_in));
-    const int status = run(in, out, out_name, console);
+    const int status = convert_and_report(in, out, out_name, console);
     remember_figures(in);
     for (std::size_t c = 0; c < waveform_columns; ++c) {
         waveform_low[c] = out.low(c);
@@ -263,5 +263,5 @@ QUARNEL_EXPORT("quarnel_figure") std::uint32_t quarnel_figure(int which)
 // File in slices of that size.
 QUARNEL_EXPORT("quarnel_block_size") std::size_t quarnel_block_size()
 {
-    return transfer_block_size;
+    return default_transfer_block_size;
 }

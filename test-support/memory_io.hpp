@@ -2,13 +2,17 @@
 // offsets so a test can fail any read, write or close at any byte.
 #pragma once
 
+#include "console.hpp"
 #include "io.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarnel::testing {

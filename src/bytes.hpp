@@ -1,5 +1,5 @@
-// What the two file formats share, numbers least significant byte first and
-// four-character codes, and the failures every part of the program reports.
+// What the two file formats share: four-byte fields, numbers stored least
+// significant byte first, and four-character codes.
 #pragma once
 
 #include <array>
@@ -7,6 +7,10 @@
 #include <span>
 
 namespace quarnel {
+
+// Four bytes as they stand in a file: a field of the sample header, a
+// 32-bit number, or a four-character code.
+using FourBytes = std::array<std::uint8_t, 4>;
 
 // Both file formats store numbers least significant byte first; these work
 // the same whatever the byte order of the host.
@@ -16,7 +20,7 @@ inline std::uint32_t load_le32(std::span<const std::uint8_t, 4> b)
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-inline std::array<std::uint8_t, 4> store_le32(std::uint32_t v)
+inline FourBytes store_le32(std::uint32_t v)
 {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
@@ -28,25 +32,10 @@ inline std::array<std::uint8_t, 2> store_le16(std::uint16_t v)
 }
 
 // A four-character code ("ZEVO", "RIFF"), without its terminator.
-using FourCC = std::array<std::uint8_t, 4>;
-constexpr FourCC four_cc(const char (&s)[5])
+constexpr FourBytes four_cc(const char (&s)[5])
 {
     return {static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]), static_cast<std::uint8_t>(s[2]),
             static_cast<std::uint8_t>(s[3])};
 }
-
-// Every way a run can end. Each failure prints exactly one message (the
-// usage text is two lines) and ends the program with status 1.
-enum class Failure {
-    none, // no failure: the run goes on, or ends with status 0
-    usage,
-    cannot_open,    // names the input
-    cannot_create,  // names the output
-    output_is_input, // names the output
-    end_of_file,    // a header read came up short
-    bad_magic,
-    write_error,    // a short write, or the output's close failed
-    read_error,     // an I/O error while moving the samples
-};
 
 } // namespace quarnel
