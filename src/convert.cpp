@@ -6,6 +6,7 @@
 #include "header.hpp"
 #include "io.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,11 +42,12 @@ bool put(Sink& out, std::span<const std::uint8_t> bytes)
 // a copy's time again on a real disk. A read may end inside a two-byte
 // sample; its first byte is carried to the front of the next block. A last
 // odd byte of two-byte data is dropped.
-// `block_size` is even, as the header's size is, so that every write holds
-// whole two-byte samples.
+// The block is even, as the header's size is, so that every write holds
+// whole two-byte samples: an odd size is taken one down, and at least 2.
 std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_t block_size)
 {
     static_assert(wave_header_size % 2 == 0, "every write holds whole two-byte samples");
+    block_size = std::max<std::size_t>(block_size - block_size % 2, 2);
     const std::unique_ptr<std::uint8_t[]> storage{new std::uint8_t[block_size]};
     const std::span<std::uint8_t> block{storage.get(), block_size};
     std::size_t written = wave_header_size; // the output's size so far

@@ -34,7 +34,7 @@ struct Summary {
 
 // Converts `in` into `out`, filling `summary` as the header's fields
 // arrive; prints nothing and closes nothing. The samples move in blocks of
-// `block_size` bytes, an even number.
+// `block_size` bytes (an even number; an odd one is taken one down).
 std::optional<Failure> convert(Source& in, Sink& out, Summary& summary,
                                std::size_t block_size = default_transfer_block_size);
 

@@ -308,6 +308,20 @@ TEST(Transfer, BlockEdgesAndSplitReads)
                 }
 }
 
+// A block size that could end inside a two-byte sample, or hold nothing,
+// is taken as the next even size down, and at least 2.
+TEST(Transfer, OddAndEmptyBlockSizes)
+{
+    for (const std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{17}})
+        for (const std::uint8_t width : {std::uint8_t{8}, std::uint8_t{16}}) {
+            const Bytes data = pattern(41);
+            const Outcome r = outcome_of(sample_file(width, 8000, 0, data), {.split_every = 7}, block);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(Bytes(r.written.begin() + 44, r.written.end()), converted_samples(data, width))
+                << "blocks of " << block << ", width " << int{width};
+        }
+}
+
 TEST(Transfer, FailuresInsideALaterBlock)
 {
     for (const std::size_t block : {std::size_t{16}, default_transfer_block_size}) {
