@@ -95,15 +95,16 @@ Outcome model(const Bytes& file, const FaultPlan& plan)
     // How far the header reads let the writing go before a short one.
     const std::size_t reached = visible < 12 ? 24 : visible < 16 ? 28 : wave.size();
     if (plan.write_fails_at < reached)
-        return {1, "", write_error, Bytes(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(plan.write_fails_at))};
+        return {1, "", write_error,
+                Bytes(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(plan.write_fails_at))};
     if (visible < 16)
         return {1, "", eof, Bytes(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(reached))};
     if (read_error)
         return {1, "", "error while reading input\n", wave};
 
     const std::uint64_t count = width == 0 ? declared : std::uint64_t{declared} * 8 / width;
-    const std::string summary = "FUZZ.WAV     " + std::to_string(rate) + "Hz, " + std::to_string(width) +
-                                " bits, " + std::to_string(count) + " samples\n";
+    const std::string summary = "FUZZ.WAV     " + std::to_string(rate) + "Hz, " + std::to_string(width) + " bits, " +
+                                std::to_string(count) + " samples\n";
     if (plan.close_fails)
         return {1, summary, write_error, wave};
     return {0, summary, "", wave};
@@ -116,10 +117,11 @@ std::size_t offset(const std::uint8_t* p, std::size_t limit)
 
 [[noreturn]] void mismatch(const char* what, const Outcome& got, const Outcome& want)
 {
-    std::fprintf(stderr, "mismatch in %s\n  got:  status %d, out \"%s\", err \"%s\", %zu bytes\n"
-                         "  want: status %d, out \"%s\", err \"%s\", %zu bytes\n",
-                 what, got.status, got.out.c_str(), got.err.c_str(), got.written.size(), want.status,
-                 want.out.c_str(), want.err.c_str(), want.written.size());
+    std::fprintf(stderr,
+                 "mismatch in %s\n  got:  status %d, out \"%s\", err \"%s\", %zu bytes\n"
+                 "  want: status %d, out \"%s\", err \"%s\", %zu bytes\n",
+                 what, got.status, got.out.c_str(), got.err.c_str(), got.written.size(), want.status, want.out.c_str(),
+                 want.err.c_str(), want.written.size());
     std::abort();
 }
 

@@ -22,8 +22,8 @@ inline std::uint32_t load_le32(std::span<const std::uint8_t, 4> b)
 
 inline FourBytes store_le32(std::uint32_t v)
 {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
 }
 
 inline std::array<std::uint8_t, 2> store_le16(std::uint16_t v)

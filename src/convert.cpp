@@ -20,10 +20,7 @@ namespace quarnel {
 
 namespace {
 
-bool put(Sink& out, std::span<const std::uint8_t> bytes)
-{
-    return out.write(bytes) == bytes.size();
-}
+bool put(Sink& out, std::span<const std::uint8_t> bytes) { return out.write(bytes) == bytes.size(); }
 
 // One-byte samples are signed in the sample file and unsigned in WAVE.
 // A plain loop over bytes, so that the compiler vectorises it; kept out of
@@ -120,8 +117,7 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::siz
     const std::uint32_t byte_rate = two_byte ? summary.rate * 2u : summary.rate;
     const std::uint16_t block_align = two_byte ? 2 : 1;
     if (!put(out, store_le32(byte_rate)) || !put(out, store_le16(block_align)) ||
-        !put(out, store_le16(summary.width)) ||
-        !put(out, four_cc("data")) || !put(out, *length))
+        !put(out, store_le16(summary.width)) || !put(out, four_cc("data")) || !put(out, *length))
         return Failure::write_error;
 
     return transfer(in, out, two_byte, block_size);

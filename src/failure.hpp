@@ -13,8 +13,8 @@ enum class Failure {
     output_is_input, // names the output
     end_of_file,     // a header read came up short
     bad_magic,
-    write_error,     // a short write, or the output's close failed
-    read_error,      // an I/O error while moving the samples
+    write_error, // a short write, or the output's close failed
+    read_error,  // an I/O error while moving the samples
 };
 
 } // namespace quarnel

@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 
 namespace quarnel {
 
-FileSource::FileSource(FilePtr file) : file_{std::move(file)}
-{
-    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-}
+FileSource::FileSource(FilePtr file) : file_{std::move(file)} { std::setvbuf(file_.get(), nullptr, _IONBF, 0); }
 
 std::size_t FileSource::read(std::span<std::uint8_t> buf)
 {
@@ -31,15 +28,9 @@ std::size_t FileSource::read(std::span<std::uint8_t> buf)
     return std::fread(buf.data(), 1, buf.size(), file_.get());
 }
 
-bool FileSource::failed() const
-{
-    return file_ && std::ferror(file_.get()) != 0;
-}
+bool FileSource::failed() const { return file_ && std::ferror(file_.get()) != 0; }
 
-FileSink::FileSink(FilePtr file) : file_{std::move(file)}
-{
-    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-}
+FileSink::FileSink(FilePtr file) : file_{std::move(file)} { std::setvbuf(file_.get(), nullptr, _IONBF, 0); }
 
 FileSink::~FileSink()
 {

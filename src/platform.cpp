@@ -47,10 +47,7 @@ std::string narrow(std::wstring_view w)
     return s;
 }
 
-HANDLE handle_of(std::FILE* stream)
-{
-    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-}
+HANDLE handle_of(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
 
 // Whether two open handles are one file: the same volume and file index.
 // A device that has no file index is no file on disk, and no other one.
@@ -70,8 +67,8 @@ void prepare_process() {}
 bool is_same_file(std::FILE* opened, const std::filesystem::path& name)
 {
     // Opened for no access at all, so that nothing is locked or changed.
-    const HANDLE other = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE other = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (other == INVALID_HANDLE_VALUE)
         return false;
     const bool same = same_file(handle_of(opened), other);

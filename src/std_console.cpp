@@ -19,9 +19,6 @@ void StdConsole::out(std::string_view text)
     std::fflush(stdout);
 }
 
-void StdConsole::err(std::string_view text)
-{
-    write_text(stderr, text);
-}
+void StdConsole::err(std::string_view text) { write_text(stderr, text); }
 
 } // namespace quarnel

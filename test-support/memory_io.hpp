@@ -67,10 +67,7 @@ private:
 
 class MemorySink final : public Sink {
 public:
-    explicit MemorySink(const FaultPlan& plan = {})
-        : fail_at_{plan.write_fails_at}, fail_close_{plan.close_fails}
-    {
-    }
+    explicit MemorySink(const FaultPlan& plan = {}) : fail_at_{plan.write_fails_at}, fail_close_{plan.close_fails} {}
 
     // Where a write began in the output, and how much it asked to write.
     struct Write {

@@ -48,7 +48,8 @@ TEST_F(Cli, FilesOfEverySizeConvertExactly)
             ASSERT_EQ(wave.size(), quarnel::wave_header_size + (width == 16 ? size - size % 2 : size)) << size;
             for (std::size_t i = 0; i + quarnel::wave_header_size < wave.size(); ++i) {
                 const auto expected = static_cast<char>(width == 16 ? data[i] : data[i] ^ 0x80);
-                ASSERT_EQ(wave[quarnel::wave_header_size + i], expected) << "byte " << i << " of " << size << ", width " << int{width};
+                ASSERT_EQ(wave[quarnel::wave_header_size + i], expected)
+                    << "byte " << i << " of " << size << ", width " << int{width};
             }
         }
 }
@@ -90,10 +91,9 @@ TEST_F(Cli, ClosedStandardStreamsChangeNoFile)
     struct Streams {
         Stream in, out, err;
     };
-    for (const Streams s : {Streams{Stream::closed, Stream::file, Stream::file},
-                            Streams{Stream::file, Stream::closed, Stream::file},
-                            Streams{Stream::file, Stream::file, Stream::closed},
-                            Streams{Stream::closed, Stream::closed, Stream::closed}})
+    for (const Streams s :
+         {Streams{Stream::closed, Stream::file, Stream::file}, Streams{Stream::file, Stream::closed, Stream::file},
+          Streams{Stream::file, Stream::file, Stream::closed}, Streams{Stream::closed, Stream::closed, Stream::closed}})
         for (const Conversion& c : conversions()) {
             const std::string what = c.what + " with standard streams " + (s.in == Stream::closed ? "0 " : "") +
                                      (s.out == Stream::closed ? "1 " : "") + (s.err == Stream::closed ? "2 " : "") +

@@ -41,7 +41,8 @@ struct FailureCase {
 
 // Under strace, which fails the system call `call` on `file` of the test
 // folder as `fault` says.
-std::function<Launch(const fs::path&)> failing(const std::string& file, const std::string& call, const std::string& fault)
+std::function<Launch(const fs::path&)> failing(const std::string& file, const std::string& call,
+                                               const std::string& fault)
 {
     return [=](const fs::path& work) {
         // A name that strace has to resolve would be announced on standard error.
@@ -94,6 +95,7 @@ const std::string name300(300, 'n');
 
 void none(const fs::path&) {}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cli, Failures,
     ::testing::Values(
@@ -216,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"z.sam"}, "", "format error: ZEVO not found\n",
                     {{"z.sam", "-> /dev/zero"}, {"z.WAV", "-> /dev/null"}}, Needs::devices_and_links}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return p.param.what; });
+// clang-format on
 
 // An output that is the input is refused once it is open, before a byte
 // of it changes: the input keeps its bytes and its modification time.
@@ -276,6 +279,7 @@ TEST_P(OutputThatIsTheInput, IsRefusedWithTheInputUntouched)
 #endif
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cli, OutputThatIsTheInput,
     ::testing::Values(SameFileCase{"hard_link", false, false, {{"ff.sam", tiny}, {"ff.WAV", tiny}}},
@@ -284,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{"fifo", true, true, {{"ff.sam", "<fifo>"}, {"ff.WAV", "-> ff.sam"}},
                                    Needs::devices_and_links}),
     [](const ::testing::TestParamInfo<SameFileCase>& p) { return p.param.what; });
+// clang-format on
 
 // Two files on two file systems may have one file number; the device tells
 // them apart. Two fresh tmpfs mounts, in a mount namespace of the test's
@@ -317,9 +322,15 @@ TEST_F(Cli, SameFileNumberOnAnotherFileSystemIsAnotherFile)
         GTEST_SKIP() << "the two tmpfs mounts gave their first files different numbers";
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, summary("boom.WAV"));
-    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny}, {"in", "<dir>"}, {"out", "<dir>"}, {"kept", "<dir>"},
-                            {"kept/in", "<dir>"}, {"kept/in/boom.SAM", tiny}, {"kept/in/boom.WAV", "-> ../out/x"},
-                            {"kept/out", "<dir>"}, {"kept/out/x", tiny_wav}}));
+    EXPECT_EQ(tree(), (Tree{{"boom.SAM", tiny},
+                            {"in", "<dir>"},
+                            {"out", "<dir>"},
+                            {"kept", "<dir>"},
+                            {"kept/in", "<dir>"},
+                            {"kept/in/boom.SAM", tiny},
+                            {"kept/in/boom.WAV", "-> ../out/x"},
+                            {"kept/out", "<dir>"},
+                            {"kept/out/x", tiny_wav}}));
 #endif
 }
 
@@ -355,15 +366,17 @@ TEST_F(Cli, NoReadFollowsAFailedOne)
         close(feed);
     }};
     const fs::path log = work().parent_path() / "trace";
-    const Result r = run({"boom"}, "", under_strace({"-P", (fs::canonical(work()) / "boom.SAM").string(), "-e", "trace=read",
-                                                     "-e", "inject=read:error=EIO:when=6"}, log.string()));
+    const Result r = run({"boom"}, "",
+                         under_strace({"-P", (fs::canonical(work()) / "boom.SAM").string(), "-e", "trace=read", "-e",
+                                       "inject=read:error=EIO:when=6"},
+                                      log.string()));
     feeder.join();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "error while reading input\n");
     std::string wave = tiny_wav.substr(0, 44); // but for declared length 0:
-    wave[4] = 36;                               // the RIFF size
-    wave[40] = 0;                               // the data size
+    wave[4] = 36;                              // the RIFF size
+    wave[40] = 0;                              // the data size
     EXPECT_EQ(tree(), (Tree{{"boom.SAM", "<fifo>"}, {"boom.WAV", wave + std::string(1000, '\x81')}}));
     std::istringstream trace{slurp(log)};
     int reads_after_failure = -1;
@@ -392,7 +405,8 @@ TEST_F(Cli, FolderListingThatFailsPartWay)
     // The first read of the listing delivers entries (natively, all of
     // them); every later one, such as the one that would report its end,
     // fails.
-    const Result r = run({"BOOM"}, "", under_strace({"-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2+"}));
+    const Result r =
+        run({"BOOM"}, "", under_strace({"-e", "trace=getdents64", "-e", "inject=getdents64:error=EIO:when=2+"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot open BOOM.SAM\n");

@@ -50,6 +50,7 @@ TEST_P(Names, FormInputAndOutput)
 
 const std::string name251(251, 'n');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cli, Names,
     ::testing::Values(NameCase{{"boom"}, "boom.SAM", "boom.WAV", "boom.WAV"},
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{{"azAZ"}, "AZaz.sam", "azAZ.WAV", "azAZ.WAV"}, // the ends of the alphabet
                       NameCase{{"Snd\\Boom"}, "snd/BOOM.sam", "snd/Boom.WAV", "Snd/Boom.WAV"},
                       NameCase{{"..\\boom"}, "boom.sam", "boom.WAV", "../boom.WAV", "sub"}));
+// clang-format on
 
 // An existing output, under the formed name or in another case, is emptied
 // and rewritten in place.

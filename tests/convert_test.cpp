@@ -18,8 +18,8 @@ namespace {
 
 std::uint32_t le32_at(const Bytes& b, std::size_t offset)
 {
-    return std::uint32_t{b.at(offset)} | std::uint32_t{b.at(offset + 1)} << 8 |
-           std::uint32_t{b.at(offset + 2)} << 16 | std::uint32_t{b.at(offset + 3)} << 24;
+    return std::uint32_t{b.at(offset)} | std::uint32_t{b.at(offset + 1)} << 8 | std::uint32_t{b.at(offset + 2)} << 16 |
+           std::uint32_t{b.at(offset + 3)} << 24;
 }
 
 struct Outcome {
@@ -118,6 +118,7 @@ TEST_P(HeaderFields, ComeFromTheSampleHeader)
     EXPECT_EQ(r.out, c.summary);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Conversion, HeaderFields,
     ::testing::Values(
@@ -149,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{.width = 16, .rate = 0xFFFFFFFFu, .declared = 0xFFFFFFF0u, .data_size = 0,
                    .riff_size = 0x14u, .byte_rate = 0xFFFFFFFEu, .block_align = 2, .data_written = 0,
                    .summary = "BOOM.WAV     4294967295Hz, 16 bits, 2147483640 samples\n"}));
+// clang-format on
 
 // The conversion alone writes the WAVE file and fills the summary, but
 // prints nothing and leaves the output open: that is the report's part.
@@ -258,7 +260,8 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
     EXPECT_FALSE(eight.output_closed);
 
     // Half a sample before the failure is not written.
-    const Outcome sixteen = outcome_of(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), {.read_fails_at = 16 + 3});
+    const Outcome sixteen =
+        outcome_of(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), {.read_fails_at = 16 + 3});
     EXPECT_EQ(sixteen.status, 1);
     EXPECT_EQ(sixteen.err, "error while reading input\n");
     EXPECT_EQ(sixteen.written, cat(header_16bit_400hz_len5, {0x01, 0x80}));

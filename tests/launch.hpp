@@ -41,7 +41,9 @@ struct Launch {
 // The program's exit status, or -1 when it could not be started.
 inline int launch(const Launch& l)
 {
-    const auto widen = [](const std::string& s) { return std::filesystem::path{std::u8string{s.begin(), s.end()}}.wstring(); };
+    const auto widen = [](const std::string& s) {
+        return std::filesystem::path{std::u8string{s.begin(), s.end()}}.wstring();
+    };
     // As the C runtime splits a command line: backslashes count only before
     // a quote, so they are doubled there.
     const auto quote = [](const std::wstring& arg) {
@@ -82,8 +84,8 @@ inline int launch(const Launch& l)
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        l.cwd.c_str(), &startup, &process) != 0;
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, l.cwd.c_str(),
+                                        &startup, &process) != 0;
     for (const HANDLE h : {in, out, err != out ? err : INVALID_HANDLE_VALUE})
         if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
@@ -138,8 +140,7 @@ inline int launch(const Launch& l)
         const auto close_if = [](Stream s, int fd) { return s != Stream::closed || close(fd) == 0; };
         // The test's own handling of SIGPIPE must not pass on to the program.
         signal(SIGPIPE, SIG_DFL);
-        if (!place(l.in, 0, "/dev/null", O_RDONLY) ||
-            !place(l.out, 1, l.out_file, O_WRONLY | O_CREAT | O_TRUNC) ||
+        if (!place(l.in, 0, "/dev/null", O_RDONLY) || !place(l.out, 1, l.out_file, O_WRONLY | O_CREAT | O_TRUNC) ||
             !place(l.err, 2, l.err_file, O_WRONLY | O_CREAT | O_TRUNC) || close(pipe_ends[1]) != 0 ||
             !close_if(l.in, 0) || !close_if(l.out, 1) || !close_if(l.err, 2) || chdir(l.cwd.c_str()) != 0)
             _exit(127);

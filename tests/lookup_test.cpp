@@ -19,7 +19,6 @@ namespace {
 
 class Lookup : public ::testing::Test {
 protected:
-
     void put(const fs::path& name)
     {
         fs::create_directories((base() / name).parent_path());

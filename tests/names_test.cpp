@@ -31,6 +31,7 @@ TEST_P(NameRules, FormInputAndOutput)
     EXPECT_EQ(output_name(r.input), r.output);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, NameRules,
     ::testing::Values(
@@ -61,5 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes beyond ASCII pass through untouched.
         NameRule{"\u00e9t\u00e9", "\u00e9t\u00e9.SAM", "\u00e9t\u00e9.WAV"},
         NameRule{std::string(251, 'n'), std::string(251, 'n') + ".SAM", std::string(251, 'n') + ".WAV"}));
+// clang-format on
 
 } // namespace

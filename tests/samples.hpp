@@ -29,16 +29,20 @@ inline Bytes cat(Bytes a, const Bytes& b)
 }
 
 // 8-bit at 800 Hz, declared length 4.
+// clang-format off
 inline const Bytes header_8bit_800hz_len4{
     'R', 'I', 'F', 'F', 0x28, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
     0x10, 0, 0, 0,       1, 0, 1, 0,    0x20, 3, 0, 0,    0x20, 3, 0, 0,
     1, 0, 8, 0,          'd', 'a', 't', 'a', 4, 0, 0, 0};
+// clang-format on
 
 // 16-bit at 400 Hz, declared length 5.
+// clang-format off
 inline const Bytes header_16bit_400hz_len5{
     'R', 'I', 'F', 'F', 0x29, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
     0x10, 0, 0, 0,       1, 0, 1, 0,    0x90, 1, 0, 0,    0x20, 3, 0, 0,
     2, 0, 16, 0,         'd', 'a', 't', 'a', 5, 0, 0, 0};
+// clang-format on
 
 // Four signed bytes and the WAVE file they make, with its summary.
 inline const Bytes tiny_sample = sample_file(8, 800, 4, {0x00, 0x7F, 0x80, 0xFF});

@@ -64,7 +64,7 @@ public:
     std::span<const std::uint8_t> head() const
     {
         return std::span<const std::uint8_t>{head_}.first(total_ < head_.size() ? static_cast<std::size_t>(total_)
-                                                                                 : head_.size());
+                                                                                : head_.size());
     }
 
 private:
@@ -104,7 +104,8 @@ private:
     {
         const std::span<const std::uint8_t> head = in_.head();
         const bool two_byte = head.size() > 12 && two_byte_samples(head[12]);
-        const std::size_t skip = written_ < wave_header_size ? wave_header_size - static_cast<std::size_t>(written_) : 0;
+        const std::size_t skip =
+            written_ < wave_header_size ? wave_header_size - static_cast<std::size_t>(written_) : 0;
         const std::size_t step = two_byte ? 2 : 1;
         const std::uint64_t samples = input_size_ > 16 ? (input_size_ - 16) / step : 0;
         for (std::size_t i = skip; i + step <= buf.size() && sample_ < samples; i += step, ++sample_) {
@@ -113,8 +114,7 @@ private:
                 next_column_start_ = (column_ * samples + waveform_columns - 1) / waveform_columns;
             }
             // As 16-bit values: WAVE's one-byte samples are unsigned.
-            const int value = two_byte ? static_cast<std::int16_t>(buf[i] | buf[i + 1] << 8)
-                                       : (buf[i] - 128) * 256;
+            const int value = two_byte ? static_cast<std::int16_t>(buf[i] | buf[i + 1] << 8) : (buf[i] - 128) * 256;
             const std::size_t c = column_ - 1;
             if (value < low_[c])
                 low_[c] = value;
@@ -216,10 +216,7 @@ QUARNEL_EXPORT("quarnel_output_name") const char* quarnel_output_name()
     return name_out.data();
 }
 
-QUARNEL_EXPORT("quarnel_name_size") std::size_t quarnel_name_size()
-{
-    return name_out.size();
-}
+QUARNEL_EXPORT("quarnel_name_size") std::size_t quarnel_name_size() { return name_out.size(); }
 
 // Converts the file behind the read import, named as the name buffer says,
 // and returns the exit status the command line would give. `input_size`,
@@ -249,10 +246,7 @@ QUARNEL_EXPORT("quarnel_waveform") int quarnel_waveform(int column, int high)
     return high ? waveform_high[c] : waveform_low[c];
 }
 
-QUARNEL_EXPORT("quarnel_waveform_columns") int quarnel_waveform_columns()
-{
-    return static_cast<int>(waveform_columns);
-}
+QUARNEL_EXPORT("quarnel_waveform_columns") int quarnel_waveform_columns() { return static_cast<int>(waveform_columns); }
 
 QUARNEL_EXPORT("quarnel_figure") std::uint32_t quarnel_figure(int which)
 {
@@ -261,7 +255,4 @@ QUARNEL_EXPORT("quarnel_figure") std::uint32_t quarnel_figure(int which)
 
 // The size of the reads the run asks for, so that the worker reads the
 // File in slices of that size.
-QUARNEL_EXPORT("quarnel_block_size") std::size_t quarnel_block_size()
-{
-    return default_transfer_block_size;
-}
+QUARNEL_EXPORT("quarnel_block_size") std::size_t quarnel_block_size() { return default_transfer_block_size; }
