@@ -20,7 +20,7 @@ namespace quarnel {
 // copy, on a real disk and on tmpfs alike; the smaller one keeps memory
 // down. The fuzz checks pass a small one, so that small inputs cross block
 // edges.
-inline constexpr std::size_t default_transfer_block_size = 256 * 1024;
+inline constexpr std::size_t default_transfer_block_size = std::size_t{256} * 1024;
 
 // The WAVE header's size: the samples start at this offset of the output.
 inline constexpr std::size_t wave_header_size = 44;

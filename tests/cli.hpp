@@ -75,7 +75,7 @@ inline std::string text_lines(std::string printed)
 // each symbolic link as "-> target".
 using Tree = std::map<std::string, std::string>;
 
-inline Tree with_folders(Tree tree)
+inline Tree with_folders(const Tree& tree)
 {
     Tree all = tree;
     for (const auto& [name, content] : tree)
@@ -138,6 +138,7 @@ inline Launch under_strace(const std::vector<std::string>& options, const std::s
 inline std::string missing(Needs n, const fs::path& folder)
 {
     switch (n) {
+    // NOLINTNEXTLINE(bugprone-branch-clone): the cases differ on Windows
     case Needs::nothing:
         break;
     case Needs::devices_and_links:
@@ -248,9 +249,9 @@ inline const std::string big_sample = text(sample_file(8, 800, 200000, Bytes(200
 inline std::string big_wave()
 {
     std::string wave = tiny_wav.substr(0, 44);
-    for (const auto& [offset, value] : {std::pair{4, 200036u}, std::pair{40, 200000u}})
-        for (int i = 0; i < 4; ++i)
-            wave[static_cast<std::size_t>(offset + i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+    for (const auto& [offset, value] : {std::pair{std::size_t{4}, 200036u}, std::pair{std::size_t{40}, 200000u}})
+        for (std::size_t i = 0; i < 4; ++i)
+            wave[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
     return wave + std::string(200000, '\x81');
 }
 

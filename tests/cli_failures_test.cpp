@@ -67,7 +67,7 @@ std::function<Launch(const fs::path&)> with_file_size_limit(std::size_t bytes)
 }
 
 // With both standard streams into one file, as `>log 2>&1` puts them.
-Launch one_log(const fs::path&)
+Launch one_log(const fs::path& /*folder*/)
 {
     Launch both;
     both.err = Stream::to_stdout;
@@ -93,7 +93,7 @@ TEST_P(Failures, LeaveWhatWasWritten)
 
 const std::string name300(300, 'n');
 
-void none(const fs::path&) {}
+void none(const fs::path& /*folder*/) {}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"file_size_limit_in_the_data",
                     [](const fs::path& w) { spit(w / "boom.SAM", big_sample); },
                     {"boom"}, "", "error while writing to output\n",
-                    {{"boom.SAM", big_sample}, {"boom.WAV", big_wave().substr(0, 100 * 1024)}}, Needs::file_size_limit,
-                    with_file_size_limit(100 * 1024)},
+                    {{"boom.SAM", big_sample}, {"boom.WAV", big_wave().substr(0, std::size_t{100} * 1024)}}, Needs::file_size_limit,
+                    with_file_size_limit(std::size_t{100} * 1024)},
         FailureCase{"full_device_in_the_data",
                     [](const fs::path& w) {
                         spit(w / "boom.SAM", big_sample);

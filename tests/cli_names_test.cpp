@@ -19,7 +19,7 @@ struct NameCase {
     std::string input;   // relative to the test folder
     std::string output;  // relative to the test folder
     std::string printed; // the output as the program names it
-    std::string cwd = "";
+    std::string cwd{};
     Needs needs = Needs::nothing;
 };
 
