@@ -146,13 +146,18 @@ void prepare_process()
     signal(SIGPIPE, SIG_IGN);
 }
 
+namespace {
+
+// Whether two files looked at are one: the same device and file number.
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+} // namespace
+
 bool is_same_file(std::FILE* opened, const std::filesystem::path& name)
 {
     struct stat a {};
     struct stat b {};
-    if (fstat(fileno(opened), &a) != 0 || stat(name.c_str(), &b) != 0)
-        return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return fstat(fileno(opened), &a) == 0 && stat(name.c_str(), &b) == 0 && same_file(a, b);
 }
 
 std::FILE* open_binary(const std::filesystem::path& name) { return std::fopen(name.c_str(), "rb"); }
@@ -171,7 +176,7 @@ std::optional<Failure> open_output(const std::filesystem::path& name, std::FILE*
     struct stat b {};
     if (fstat(fileno(input), &a) != 0 || fstat(fd, &b) != 0)
         return give_up(Failure::cannot_create);
-    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+    if (same_file(a, b))
         return give_up(Failure::output_is_input);
     // A FIFO or a device cannot be cut, and says EINVAL.
     if (ftruncate(fd, 0) != 0 && errno != EINVAL)
