@@ -1,6 +1,7 @@
 # A Linux cross build with Debian's cross compilers for the triple
 # `quarnel_triple` and the processor `quarnel_processor`, which the toolchain
-# files set before they include this. The programs are linked statically,
+# files set before they include this, with `quarnel_emulator` where the
+# programs need one to run here (the tests start them through it). The programs are linked statically,
 # so that they run here without the target's shared libraries: as static-pie
 # where the target's C library provides for it (rcrt1.o), so that address
 # randomisation stays, else (s390x) as a fixed-address static program.
@@ -17,4 +18,10 @@ if(EXISTS /usr/${quarnel_triple}/lib/rcrt1.o)
   set(CMAKE_EXE_LINKER_FLAGS_INIT -static-pie)
 else()
   set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+endif()
+if(quarnel_emulator)
+  find_program(QUARNEL_QEMU ${quarnel_emulator})
+  if(QUARNEL_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARNEL_QEMU})
+  endif()
 endif()
