@@ -8,8 +8,8 @@
 
 namespace quarnel {
 
-// Standard output and standard error. Tests put consoles of their own
-// behind it to see what a run prints.
+// Standard output and standard error; tests put their own behind it to see
+// what a run prints, and the process's is StdConsole (std_console.hpp).
 class Console {
 public:
     virtual ~Console() = default;
@@ -21,12 +21,5 @@ public:
 // the exit status that goes with it, 1. `name` is the file name the message
 // speaks of, where it speaks of one.
 int report(Console& console, Failure failure, std::string_view name = {});
-
-// The process's own standard output and standard error.
-class StdConsole final : public Console {
-public:
-    void out(std::string_view text) override;
-    void err(std::string_view text) override;
-};
 
 } // namespace quarnel

@@ -7,6 +7,7 @@
 #include "lookup.hpp"
 #include "names.hpp"
 #include "platform.hpp"
+#include "std_console.hpp"
 
 #include <optional>
 #include <string>
