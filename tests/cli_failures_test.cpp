@@ -290,6 +290,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SameFileCase>& p) { return p.param.what; });
 // clang-format on
 
+// An output that cannot be opened for writing is told from the input by its
+// name alone, followed through symbolic links: here a link named as the
+// output, to an input that cannot be written. Root may write any file, so
+// root runs the program in a user namespace of its own, which maps no owner
+// of the files and so gives it no right over them.
+TEST_F(Cli, OutputLinkedToAnInputThatCannotBeWritten)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << missing(Needs::devices_and_links, work());
+#else
+    put("ro.sam", tiny);
+    fs::create_symlink("ro.sam", work() / "ro.WAV");
+    fs::permissions(work() / "ro.sam", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Launch start;
+    start.program = "/bin/sh";
+    if (geteuid() == 0) {
+        start.program = "/usr/bin/unshare";
+        if (!fs::exists(start.program))
+            GTEST_SKIP()
+                << "root writes any file, and unshare, for a user namespace without that right, is not installed";
+        start.args = {"--user", "/bin/sh"};
+    }
+    for (const char* word : {"-c", "[ -w ro.sam ] && exit 90; exec \"$@\"", "sh"})
+        start.args.emplace_back(word);
+    for (const std::string& word : program_command())
+        start.args.push_back(word);
+    const Result r = run({"ro"}, "", start);
+    if (r.err.starts_with("unshare: "))
+        GTEST_SKIP() << "no user namespace can be made here: " << r.err;
+    if (r.status == 90)
+        GTEST_SKIP() << "the input stays writable here, even to a user without root";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cannot create ro.WAV: it is the input file\n");
+    EXPECT_EQ(tree(), (Tree{{"ro.sam", tiny}, {"ro.WAV", "-> ro.sam"}}));
+#endif
+}
+
 // Two files on two file systems may have one file number; the device tells
 // them apart. Two fresh tmpfs mounts, in a mount namespace of the test's
 // own, number their first files alike: the input is the first file of one,

@@ -42,6 +42,8 @@ Outcome outcome_of(const Bytes& file, const FaultPlan& plan = {}, std::size_t bl
 
 const std::string write_error = "error while writing to output\n";
 const std::string end_of_file = "end of file while reading input\n";
+const std::string read_error = "error while reading input\n";
+const std::string bad_magic = "format error: ZEVO not found\n";
 
 } // namespace
 
@@ -213,7 +215,7 @@ TEST(Conversion, WrongMagicWritesNothing)
         std::copy(start.begin(), start.end(), file.begin());
         const Outcome r = outcome_of(file);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "format error: ZEVO not found\n");
+        EXPECT_EQ(r.err, bad_magic);
         EXPECT_EQ(r.written.size(), 0u);
         EXPECT_EQ(r.input_position, 4u) << "nothing is read after the magic";
     }
@@ -254,7 +256,7 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
 {
     const Outcome eight = outcome_of(tiny_sample, {.read_fails_at = 16 + 3});
     EXPECT_EQ(eight.status, 1);
-    EXPECT_EQ(eight.err, "error while reading input\n");
+    EXPECT_EQ(eight.err, read_error);
     EXPECT_EQ(eight.out, "");
     EXPECT_EQ(eight.written, cat(header_8bit_800hz_len4, {0x80, 0xFF, 0x00}));
     EXPECT_FALSE(eight.output_closed);
@@ -263,7 +265,7 @@ TEST(Conversion, ReadFailingInTheDataIsReported)
     const Outcome sixteen =
         outcome_of(sample_file(16, 400, 5, {0x01, 0x80, 0xFE, 0x7F, 0x42}), {.read_fails_at = 16 + 3});
     EXPECT_EQ(sixteen.status, 1);
-    EXPECT_EQ(sixteen.err, "error while reading input\n");
+    EXPECT_EQ(sixteen.err, read_error);
     EXPECT_EQ(sixteen.written, cat(header_16bit_400hz_len5, {0x01, 0x80}));
 }
 
@@ -336,13 +338,13 @@ TEST(Transfer, FailuresInsideALaterBlock)
             ASSERT_EQ(good.size(), 44 + converted_samples(data, width).size());
             for (const std::size_t offset : {block + 1, block + 2}) {
                 const Outcome w = outcome_of(file, {.write_fails_at = 44 + offset}, block);
-                EXPECT_EQ(w.err, "error while writing to output\n") << block;
+                EXPECT_EQ(w.err, write_error) << block;
                 EXPECT_EQ(w.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + offset)))
                     << block;
 
                 // What arrived before a read error is written, in whole samples.
                 const Outcome r = outcome_of(file, {.read_fails_at = 16 + offset}, block);
-                EXPECT_EQ(r.err, "error while reading input\n") << block;
+                EXPECT_EQ(r.err, read_error) << block;
                 const std::size_t kept = width == 16 ? offset - offset % 2 : offset;
                 EXPECT_EQ(r.written, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(44 + kept)))
                     << block;

@@ -42,6 +42,17 @@ private:
     TempFolder folder_;
 };
 
+// The cases of names in another case than on disk, which a case-blind file
+// system finds without the lookup's listing.
+class LookupInAnotherCase : public Lookup {
+protected:
+    void SetUp() override
+    {
+        if (quarnel::testing::case_blind(base()))
+            GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
+    }
+};
+
 } // namespace
 
 // Scripts pass names as they are on disk: then no folder is ever listed,
@@ -61,10 +72,8 @@ TEST_F(Lookup, NamesAsTypedNeedNoListing)
 
 // Each folder that the name needs is listed once; the output shares the
 // listing of the input's folder.
-TEST_F(Lookup, NamesInAnotherCaseListEachFolderOnce)
+TEST_F(LookupInAnotherCase, NamesInAnotherCaseListEachFolderOnce)
 {
-    if (quarnel::testing::case_blind(base()))
-        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/BOOM.SAM");
     put("snd/Boom.Wav");
     NameLookup names = lookup();
@@ -77,10 +86,8 @@ TEST_F(Lookup, NamesInAnotherCaseListEachFolderOnce)
     EXPECT_EQ(listed, (std::vector<fs::path>{base(), base() / "snd"}));
 }
 
-TEST_F(Lookup, NewOutputGoesIntoTheFolderFound)
+TEST_F(LookupInAnotherCase, NewOutputGoesIntoTheFolderFound)
 {
-    if (quarnel::testing::case_blind(base()))
-        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/boom.sam");
     NameLookup names = lookup();
     const std::optional<FoundInput> input = names.find_input(base() / "SND/boom.sam");
@@ -91,10 +98,8 @@ TEST_F(Lookup, NewOutputGoesIntoTheFolderFound)
 }
 
 // A folder that cannot be read to its end holds, for the lookup, nothing.
-TEST_F(Lookup, FailingListingCountsAsNotThere)
+TEST_F(LookupInAnotherCase, FailingListingCountsAsNotThere)
 {
-    if (quarnel::testing::case_blind(base()))
-        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/boom.sam");
     put("snd/BOOM.wav");
     failing = base() / "snd";
@@ -112,10 +117,8 @@ TEST_F(Lookup, FailingListingCountsAsNotThere)
 
 // The output is placed from what the input's lookup returned alone: a
 // lookup that found nothing itself places it the same.
-TEST_F(Lookup, OutputIsPlacedFromWhatWasFound)
+TEST_F(LookupInAnotherCase, OutputIsPlacedFromWhatWasFound)
 {
-    if (quarnel::testing::case_blind(base()))
-        GTEST_SKIP() << "this file system matches names whatever their case, so no listing is needed";
     put("snd/boom.sam");
     put("snd/Boom.Wav");
     const std::optional<FoundInput> input = lookup().find_input(base() / "SND/boom.sam");
