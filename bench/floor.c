@@ -1,6 +1,7 @@
-/* The floor of bench/run: one small sample file converted with the fewest
-   system calls (open, read, open, write; the kernel closes) and no checks, by a static
-   C program. Its output is quarnel's, byte for byte; inputs up to 1 MiB. */
+/* The floor of bench/run: one small sample file converted by a static C
+   program with the fewest system calls (open, read, open, write the file,
+   write the summary line; the kernel closes) and no checks. Its output is
+   quarnel's, byte for byte; inputs up to 1 MiB. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>

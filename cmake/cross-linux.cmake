@@ -1,10 +1,11 @@
 # A Linux cross build with Debian's cross compilers for the triple
-# `quarnel_triple` and the processor `quarnel_processor`, which the toolchain
-# files set before they include this, with `quarnel_emulator` where the
-# programs need one to run here (the tests start them through it). The programs are linked statically,
-# so that they run here without the target's shared libraries: as static-pie
-# where the target's C library provides for it (rcrt1.o), so that address
-# randomisation stays, else (s390x) as a fixed-address static program.
+# `quarnel_triple` and the processor `quarnel_processor`, which the
+# toolchain files set before they include this, with `quarnel_emulator`
+# where the programs need one to run here (the tests start them through
+# it). The programs are linked statically, so that they run here without
+# the target's shared libraries: as static-pie where the target's C library
+# provides for it (rcrt1.o), so that address randomisation stays, else
+# (s390x) as a fixed-address static program.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${quarnel_processor})
 set(CMAKE_C_COMPILER ${quarnel_triple}-gcc)

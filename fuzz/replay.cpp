@@ -1,7 +1,7 @@
 // Feeds every file under the folders or files named on the command line to
 // the fuzz check, so the corpus runs with the ordinary tests. Usage:
 // fuzz_replay [--block-size BYTES] corpus...; the block size is the
-// program's own unless given.
+// program's own unless given, and the conversion takes any.
 #include "convert.hpp"
 #include "fuzz_check.hpp"
 
@@ -29,8 +29,8 @@ int main(int argc, char* argv[])
         usable = r.ec == std::errc{} && r.ptr == end;
         first = 3;
     }
-    if (!usable || block_size < 2 || block_size % 2 != 0) {
-        std::fprintf(stderr, "fuzz_replay: the block size must be an even number of bytes\n");
+    if (!usable) {
+        std::fprintf(stderr, "fuzz_replay: the block size must be a number of bytes\n");
         return 2;
     }
     std::vector<fs::path> inputs;
