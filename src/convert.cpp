@@ -23,9 +23,7 @@ namespace {
 bool put(Sink& out, std::span<const std::uint8_t> bytes) { return out.write(bytes) == bytes.size(); }
 
 // One-byte samples are signed in the sample file and unsigned in WAVE.
-// A plain loop over bytes, so that the compiler vectorises it; kept out of
-// line, because inlined into the transfer, GCC took the loop for cold and
-// left it byte by byte, at ten times the time.
+// Kept out of line: inlined into the transfer, GCC leaves the loop unvectorised.
 [[gnu::noinline]] void flip_top_bits(std::span<std::uint8_t> samples)
 {
     for (std::uint8_t& b : samples)
@@ -35,12 +33,11 @@ bool put(Sink& out, std::span<const std::uint8_t> bytes) { return out.write(byte
 // Moves every byte after the header, to the end of the input, whatever the
 // declared length says, a block at a time. Each write ends on a multiple of
 // the block size in the output file (the first fills up the block that the
-// header began), because writes that straddle the page cache's blocks cost
-// a copy's time again on a real disk. A read may end inside a two-byte
-// sample; its first byte is carried to the front of the next block. A last
-// odd byte of two-byte data is dropped.
-// The block is even, as the header's size is, so that every write holds
-// whole two-byte samples: an odd size is taken one down, and at least 2.
+// header began), so that no write straddles the page cache's blocks. A
+// read may end inside a two-byte sample, whose first byte is carried to
+// the next block; a last odd byte of two-byte data is dropped. The block
+// is even (an odd size is taken one down, and at least 2), so that every
+// write holds whole two-byte samples.
 std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_t block_size)
 {
     static_assert(wave_header_size % 2 == 0, "every write holds whole two-byte samples");
@@ -91,10 +88,8 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::siz
 
     // 36 counts the header bytes after the RIFF size field; sizes wrap at 32 bits.
     const std::uint32_t riff_size = summary.declared_length + 36u;
-    // The format tag (1, PCM) and the channel count (1) go out as one write
-    // of 01 00 01 00: they are one constant to the writer, and the header
-    // keeps the pieces it has always been written in, so that a write
-    // failing inside it leaves what it always left.
+    // The format tag (1, PCM) and the channel count (1) go out as one
+    // write of 01 00 01 00, one constant to the writer.
     const std::array<std::uint8_t, 2> pcm = store_le16(1);
     const std::array<std::uint8_t, 2> mono = store_le16(1);
     const FourBytes pcm_mono{pcm[0], pcm[1], mono[0], mono[1]};

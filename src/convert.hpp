@@ -1,6 +1,6 @@
 // The conversion: reads the sample header while it writes the WAVE header
 // and moves the samples; and the run that reports it, printing the summary
-// line or the failure and closing the output.
+// line or the failure.
 #pragma once
 
 #include "console.hpp"
@@ -15,11 +15,7 @@
 namespace quarnel {
 
 // How many bytes of samples move at a time, unless the caller says: the
-// transfer's one block, so its memory does not grow with the file. Of
-// 64 KiB to 1 MiB, 256 KiB and 512 KiB measured fastest against a plain
-// copy, on a real disk and on tmpfs alike; the smaller one keeps memory
-// down. The fuzz checks pass a small one, so that small inputs cross block
-// edges.
+// transfer's one block, so that its memory does not grow with the file.
 inline constexpr std::size_t default_transfer_block_size = std::size_t{256} * 1024;
 
 // The WAVE header's size: the samples start at this offset of the output.
@@ -39,8 +35,8 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary,
                                std::size_t block_size = default_transfer_block_size);
 
 // Converts, prints the summary line (which names the output `output_name`)
-// or the failure on `console`, closes the output, and returns the exit
-// status.
+// or the failure on `console`, and returns the exit status; `out` is
+// closed as the Sink interface says.
 int convert_and_report(Source& in, Sink& out, std::string_view output_name, Console& console,
                        std::size_t block_size = default_transfer_block_size);
 

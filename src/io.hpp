@@ -18,12 +18,16 @@ public:
     virtual bool failed() const = 0;
 };
 
+// A conversion closes its sink only once the whole file is written; one
+// that fails leaves it open, and the sink's owner keeps what it took (a
+// FileSink writes it out when it is destroyed).
 class Sink {
 public:
     virtual ~Sink() = default;
     // Returns how many bytes were taken; fewer than asked means failure.
     virtual std::size_t write(std::span<const std::uint8_t> buf) = 0;
-    // Writes out whatever is still held; false when that fails.
+    // Writes out whatever is still held, and ends the output; false when
+    // that fails.
     virtual bool close() = 0;
 };
 
