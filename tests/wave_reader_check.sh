@@ -8,7 +8,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-# The sample files are made here byte by byte, so that sox alone can check.
+# The sample files are made here byte by byte, so that sox can check them
+# where Python is missing.
 byte() { printf '%b' "\\0$(printf %03o "$1")"; }
 le32() {
     byte $(($1 & 255))
@@ -16,7 +17,7 @@ le32() {
     byte $(($1 >> 16 & 255))
     byte $(($1 >> 24 & 255))
 }
-sample() { # width rate: the header, then data.raw
+sample() { # width rate: data.raw behind a header that declares all of it
     printf ZEVO
     le32 256
     le32 "$2"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes ZEVO sample files, for the tests, the benchmark and the examples.
+"""Makes ZEVO sample files, for the seed corpus, the benchmark and the example.
 
 As a command: tools/zevo.py WIDTH RATE [LENGTH] <samples >file.sam
 writes the 16-byte header, then copies the samples. LENGTH, the declared
