@@ -21,8 +21,12 @@ def sample(width, rate, declared, data):
 
 def plan(read_at=None, write_at=None, close_fails=False, split=0):
     flags = (read_at is not None) | (write_at is not None) << 1 | close_fails << 2
-    return (bytes([flags]) + (read_at or 0).to_bytes(3, "little") + (write_at or 0).to_bytes(3, "little")
-            + split.to_bytes(2, "little"))
+    return (
+        bytes([flags])
+        + (read_at or 0).to_bytes(3, "little")
+        + (write_at or 0).to_bytes(3, "little")
+        + split.to_bytes(2, "little")
+    )
 
 
 ramp = list(range(256))

@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
 # Does a real WAVE reader accept what quarnel writes, and hear the same
 # samples? Uses sox when it is installed, else Python's wave module; exits 77
-# (skipped) when there is no Python to make the sample files, or no reader.
+# (skipped) when neither is there to read the WAVE files.
 set -euo pipefail
 quarnel=$1
-zevo=$(cd "$(dirname "$0")/../tools" && pwd)/zevo.py
-command -v python3 >/dev/null || { echo "skipped: python3 is needed to make the sample files"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
+# The sample files are made here byte by byte, so that sox can check them
+# where Python is missing.
+byte() { printf '%b' "\\0$(printf %03o "$1")"; }
+le32() {
+    byte $(($1 & 255))
+    byte $(($1 >> 8 & 255))
+    byte $(($1 >> 16 & 255))
+    byte $(($1 >> 24 & 255))
+}
+sample() { # width rate: data.raw behind a header that declares all of it
+    printf ZEVO
+    le32 256
+    le32 "$2"
+    byte "$1"
+    printf '\0\0\0' # never read
+    cat data.raw
+}
+
 # Every byte value once, as signed 8-bit samples, and as 128 16-bit samples.
-python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' >data.raw
-python3 "$zevo" 8 11025 <data.raw >eight.sam
-python3 "$zevo" 16 22050 <data.raw >sixteen.sam
+for i in $(seq 0 255); do byte "$i"; done >data.raw
+sample 8 11025 >eight.sam
+sample 16 22050 >sixteen.sam
 "$quarnel" eight.sam >/dev/null
 "$quarnel" sixteen.sam >/dev/null
 

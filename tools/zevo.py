@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes ZEVO sample files, for the tests, the benchmark and the examples.
+"""Makes ZEVO sample files, for the seed corpus, the benchmark and the example.
 
 As a command: tools/zevo.py WIDTH RATE [LENGTH] <samples >file.sam
 writes the 16-byte header, then copies the samples. LENGTH, the declared
@@ -13,8 +13,13 @@ import sys
 def header(width, rate, length, rest=b"\0\0\0"):
     """The 16 bytes before the samples: the magic, the declared length, the
     rate and the width byte, then three bytes that are never read."""
-    return (b"ZEVO" + (length % 2**32).to_bytes(4, "little") + (rate % 2**32).to_bytes(4, "little")
-            + bytes([width]) + rest)
+    return (
+        b"ZEVO"
+        + (length % 2**32).to_bytes(4, "little")
+        + (rate % 2**32).to_bytes(4, "little")
+        + bytes([width])
+        + rest
+    )
 
 
 def sample_file(width, rate, samples, length=None):

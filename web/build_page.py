@@ -25,25 +25,29 @@ def main(web, wasm_path, out_path):
     with open(wasm_path, "rb") as f:
         wasm = base64.b64encode(f.read()).decode()
     style = read("page.css")
-    script = "\n".join([
-        read("vendor/fflate.js"),
-        "const WASM_BASE64 = " + script_literal(wasm) + ";",
-        "const WORKER_SOURCE = " + script_literal(read("worker.js")) + ";",
-        read("page.js"),
-    ])
+    script = "\n".join(
+        [
+            read("vendor/fflate.js"),
+            "const WASM_BASE64 = " + script_literal(wasm) + ";",
+            "const WORKER_SOURCE = " + script_literal(read("worker.js")) + ";",
+            read("page.js"),
+        ]
+    )
     # The worker, started from a blob: URL, runs under this policy too:
     # 'wasm-unsafe-eval' lets both compile the module; nothing may be fetched.
-    csp = "; ".join([
-        "default-src 'none'",
-        f"script-src {csp_hash(script)} 'wasm-unsafe-eval'",
-        f"style-src {csp_hash(style)}",
-        "worker-src blob:",
-        "media-src blob:",
-        "img-src 'none'",
-        "connect-src 'none'",
-        "base-uri 'none'",
-        "form-action 'none'",
-    ])
+    csp = "; ".join(
+        [
+            "default-src 'none'",
+            f"script-src {csp_hash(script)} 'wasm-unsafe-eval'",
+            f"style-src {csp_hash(style)}",
+            "worker-src blob:",
+            "media-src blob:",
+            "img-src 'none'",
+            "connect-src 'none'",
+            "base-uri 'none'",
+            "form-action 'none'",
+        ]
+    )
     page = read("page.html")
     for key, value in (("@CSP@", csp), ("@STYLE@", style), ("@SCRIPT@", script)):
         assert page.count(key) == 1, key
