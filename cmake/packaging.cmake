@@ -49,7 +49,10 @@ else()
     DEPENDS ${PROJECT_BINARY_DIR}/quarnel.1)
   add_custom_target(quarnel_documents ALL DEPENDS quarnel.1.gz)
   install(FILES ${PROJECT_BINARY_DIR}/quarnel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The licence is a component of its own, which the .deb leaves out: its
+  # copyright file holds the licence already.
+  install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
   if(quarnel_static)
     install(FILES ${PROJECT_BINARY_DIR}/RUNTIME-NOTICE.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}
             COMPONENT notice EXCLUDE_FROM_ALL)

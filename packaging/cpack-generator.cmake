@@ -1,6 +1,7 @@
 # Read by cpack before each generator runs: gives the package its install
-# components (the .deb its Debian files, the other packages of a static
-# program its runtime notice) and refuses a .deb or .rpm without a
+# components (the .deb its Debian files, whose copyright holds the
+# licence; the others the licence, and for a static program its runtime
+# notice) and refuses a .deb or .rpm without a
 # maintainer, so that no placeholder ever lands in one.
 if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$" AND CPACK_QUARNEL_MAINTAINER STREQUAL "")
   message(FATAL_ERROR "No maintainer for the ${CPACK_GENERATOR} package: configure with "
@@ -10,8 +11,11 @@ endif()
 set(quarnel_components Unspecified)
 if(CPACK_GENERATOR STREQUAL "DEB")
   list(APPEND quarnel_components deb)
-elseif(CPACK_QUARNEL_STATIC)
-  list(APPEND quarnel_components notice)
+else()
+  list(APPEND quarnel_components licence)
+  if(CPACK_QUARNEL_STATIC)
+    list(APPEND quarnel_components notice)
+  endif()
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS "")
 foreach(component IN LISTS quarnel_components)
