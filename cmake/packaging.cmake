@@ -89,8 +89,10 @@ ${quarnel_runtime_stanzas}]])
   endif()
 endif()
 
-# Packages: a .deb, an .rpm and a .tar.gz on Linux, a .zip for Windows,
-# named by their host. tools/release makes them all, reproducibly: the
+# Packages: a .deb, an .rpm (where rpmbuild is installed and the build
+# folder's path has no space, which rpmbuild cannot take) and a .tar.gz
+# on Linux, a .zip for Windows, named by their host; `cpack` makes them
+# all, `cpack -G DEB` one. tools/release makes them all, reproducibly: the
 # times in them are SOURCE_DATE_EPOCH's (packaging/reproducible.cmake);
 # packaging/cpack-generator.cmake gives each generator its components and
 # refuses a .deb or .rpm without a maintainer.
@@ -118,6 +120,10 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
+  find_program(QUARNEL_RPMBUILD rpmbuild)
+  if(QUARNEL_RPMBUILD AND NOT PROJECT_BINARY_DIR MATCHES " ")
+    list(APPEND CPACK_GENERATOR RPM)
+  endif()
   set(quarnel_deb_arch_x86_64 amd64)
   set(quarnel_deb_arch_i686 i386)
   set(quarnel_deb_arch_aarch64 arm64)
