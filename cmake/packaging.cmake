@@ -167,8 +167,8 @@ else()
                   OUTPUT_FILE ${PROJECT_BINARY_DIR}/rpm-changelog COMMAND_ERROR_IS_FATAL ANY)
   # No /usr/lib/.build-id links, which would be the only files outside the
   # package's own; the folders of other packages are not claimed. The
-  # source package it names is the one tools/release makes from the spec
-  # in packaging/rpm.
+  # source package it names is the one tools/release makes from
+  # packaging/rpm/quarnel.spec.
   list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
   set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost reproducible
 %define packager ${QUARNEL_MAINTAINER}

@@ -72,7 +72,7 @@ if(quarnel_static AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(sources "")
   foreach(entry IN LISTS quarnel_runtime_archives)
     string(REPLACE ":" ";" entry "${entry}")
-    list(GET entry 0 part)
+    list(GET entry 0 kind)
     list(GET entry 1 archive)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive} OUTPUT_VARIABLE path
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -82,11 +82,11 @@ if(quarnel_static AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     file(REAL_PATH ${path} path)
     quarnel_package_of(${path} package version source source_version)
     string(APPEND quarnel_runtime_lines "\nlinked in: ${archive} from ${package} ${version} (source ${source} ${source_version})")
-    if(quarnel_${part}_source STREQUAL "")
-      set(quarnel_${part}_source ${source})
-      set(quarnel_${part}_source_version ${source_version})
-      set(quarnel_${part}_package ${package})
-      set(quarnel_${part}_version ${version})
+    if(quarnel_${kind}_source STREQUAL "")
+      set(quarnel_${kind}_source ${source})
+      set(quarnel_${kind}_source_version ${source_version})
+      set(quarnel_${kind}_package ${package})
+      set(quarnel_${kind}_version ${version})
     endif()
     if(NOT source STREQUAL "unknown")
       list(APPEND sources "${source} (= ${source_version})")
@@ -108,7 +108,7 @@ if(quarnel_static AND NOT quarnel_gcc_source STREQUAL "")
   quarnel_upstream_version(${quarnel_gcc_version} gcc_upstream)
   quarnel_snapshot(${quarnel_gcc_source} ${quarnel_gcc_source_version} gcc_snapshot)
   set(notice "quarnel ${PROJECT_VERSION} for ${CPACK_SYSTEM_NAME} is one static program. Besides its own code
-(ISC licence, in LICENSE), it carries parts of these libraries, linked in
+(ISC licence, in LICENSE), it carries code of these libraries, linked in
 when it was built:
 ")
   if(NOT quarnel_libc_source STREQUAL "")
@@ -172,8 +172,8 @@ License: LGPL-2.1+
   Copyright (C) the mingw-w64 project and others.
   Licence: the runtime is under the Zope Public License 2.1 (ZPL-2.1), in
   the public domain, or under other permissive licences, file by file;
-  winpthreads is under the MIT (Expat) licence, with parts under BSD
-  licences and in the public domain. The terms of each file are in the
+  winpthreads is under the MIT (Expat) licence, with some files under
+  BSD licences or in the public domain. The terms of each file are in the
   debian/copyright file of its corresponding source, Debian's source
   package ${quarnel_mingw_source} ${quarnel_mingw_source_version}:
   ${mingw_snapshot}
