@@ -27,7 +27,8 @@ def main(web, wasm_path, out_path):
     style = read("page.css")
     script = "\n".join(
         [
-            read("vendor/fflate.js"),
+            # fflate's readable CommonJS build, whose exports become the global fflate.
+            "const fflate = (function (exports) {\n" + read("vendor/fflate.js") + "\nreturn exports;\n})({});",
             "const WASM_BASE64 = " + script_literal(wasm) + ";",
             "const WORKER_SOURCE = " + script_literal(read("worker.js")) + ";",
             read("page.js"),
