@@ -24,7 +24,7 @@ const worker = new Worker(URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 
 worker.postMessage({ type: "start", wasm });
 
 const rowsList = document.getElementById("rows");
-const status = document.getElementById("status");
+const statusLine = document.getElementById("status");
 const notices = document.getElementById("notices");
 const downloadAll = document.getElementById("download-all");
 const clear = document.getElementById("clear");
@@ -61,10 +61,11 @@ function plural(n, one, many) {
 function showStatus() {
   const all = rows.size;
   const done = counts.converted + counts.failed;
-  if (zipping) status.textContent = "Making the .zip…";
-  else if (all === 0) status.textContent = "No files yet.";
-  else if (counts.pending > 0) status.textContent = `Converting: ${done} of ${all} done.`;
-  else status.textContent = `${plural(all, "file", "files")}: ${counts.converted} converted, ${counts.failed} failed.`;
+  if (zipping) statusLine.textContent = "Making the .zip…";
+  else if (all === 0) statusLine.textContent = "No files yet.";
+  else if (counts.pending > 0) statusLine.textContent = `Converting: ${done} of ${all} done.`;
+  else
+    statusLine.textContent = `${plural(all, "file", "files")}: ${counts.converted} converted, ${counts.failed} failed.`;
   downloadAll.disabled = counts.pending > 0 || counts.converted === 0;
   // Not disabled while zipping, so that it keeps the focus.
   downloadAll.setAttribute("aria-disabled", String(zipping));
@@ -285,7 +286,7 @@ function playButton(row) {
   const button = element("button", { type: "button", class: "play" }, `Play ${baseName(row.output)}`);
   button.addEventListener("click", () => {
     const audio = makePlayer(row);
-    audio.focus();
+    audio.focus({ preventScroll: true }); // where the button was, so already in view
     audio.play().catch(() => {}); // a player that cannot start still shows why
   });
   return button;
@@ -294,7 +295,12 @@ function playButton(row) {
 // Puts a player in the row's place of its play button, and takes the
 // oldest player back to its button when there are too many.
 function makePlayer(row) {
-  const audio = element("audio", { controls: "", preload: "metadata", src: row.url, "aria-label": `Play ${row.output}` });
+  const audio = element("audio", {
+    controls: "",
+    preload: "metadata",
+    src: row.url,
+    "aria-label": `Play ${row.output}`,
+  });
   row.media.firstChild.replaceWith(audio);
   row.audio = audio;
   players.push(row);
@@ -323,7 +329,7 @@ worker.onmessage = (event) => {
   }
 };
 worker.onerror = (event) => {
-  status.textContent = `The converter stopped: ${event.message}`;
+  statusLine.textContent = `The converter stopped: ${event.message}`;
 };
 
 for (const id of ["pick-files", "pick-folder"]) {
@@ -471,7 +477,7 @@ downloadAll.addEventListener("click", async () => {
   }
   zipping = false;
   showStatus();
-  if (failed) status.textContent = `The .zip could not be made: ${failed}`;
+  if (failed) statusLine.textContent = `The .zip could not be made: ${failed}`;
 });
 
 clear.addEventListener("click", () => {

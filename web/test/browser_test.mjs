@@ -2,9 +2,9 @@
 // every row's summary line or message, every downloaded WAVE file byte for
 // byte, the player's duration, the .zip's contents, and that nothing left
 // the page. usage: node browser_test.mjs quarnel.html path/to/quarnel chromium
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -14,6 +14,10 @@ const [pagePath, cli, chromiumPath] = process.argv.slice(2).map((p) => resolve(p
 const source = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const work = mkdtempSync(join(tmpdir(), "quarnel-browser-"));
 let failures = 0;
+const began = Date.now();
+function step(what) {
+  if (process.env.QUARNEL_TEST_VERBOSE) console.log(`${((Date.now() - began) / 1000).toFixed(1)} s: ${what}`);
+}
 function check(ok, what) {
   if (!ok) {
     failures++;
@@ -35,18 +39,42 @@ function sample(width, rate, data, declared = data.length) {
 // What `quarnel NAME` does, run in a folder of its own that holds the file
 // under the name the command line opens (NAME, or NAME.SAM without an
 // extension): its output lines and the WAVE file it wrote.
-function commandLine(name, bytes) {
+async function commandLine(name, bytes) {
   const dir = mkdtempSync(join(work, "cli-"));
   const opened = /\.[^/]*$/.test(name) ? name : `${name}.SAM`;
   mkdirSync(dirname(join(dir, opened)), { recursive: true });
   writeFileSync(join(dir, opened), bytes);
-  const run = spawnSync(cli, [name], { cwd: dir, encoding: "latin1" });
+  const run = await new Promise((resolve) => {
+    const child = spawn(cli, [name], { cwd: dir });
+    const out = [];
+    const err = [];
+    child.stdout.on("data", (d) => out.push(d));
+    child.stderr.on("data", (d) => err.push(d));
+    child.on("close", (status) =>
+      resolve({ status, stdout: Buffer.concat(out).toString("latin1"), stderr: Buffer.concat(err).toString("latin1") }),
+    );
+  });
   const outName = opened.replace(/\.[^./]*$/, ".WAV");
   let wave = null;
   try {
     wave = readFileSync(join(dir, outName));
-  } catch {}
+  } catch {
+    // none was written
+  }
+  rmSync(dir, { recursive: true, force: true });
   return { status: run.status, out: run.stdout, err: run.stderr, outName, wave };
+}
+
+// The command line over every case, a few at a time.
+async function commandLineAll(cases) {
+  let next = 0;
+  const worker = async () => {
+    while (next < cases.length) {
+      const c = cases[next++];
+      c.expected = await commandLine(c.cliName || c.name, c.bytes);
+    }
+  };
+  await Promise.all([1, 2, 3, 4].map(worker));
 }
 
 // Every row's texts at once, in the order of the list.
@@ -74,28 +102,26 @@ function rowTexts(page) {
   );
 }
 
-// Plays the rows at `indexes` one after another through their play buttons,
-// as a user would, and gives each player's duration, or -1 when it failed.
+// Plays the rows at `indexes` through their play buttons, as a user would,
+// as many at a time as the page keeps players, and gives each player's
+// duration, or -1 when it failed.
 function playRows(page, indexes) {
   return page.evaluate(async (indexes) => {
     const rows = document.querySelectorAll(".row");
-    const durations = [];
-    for (const i of indexes) {
+    const play = (i) => {
       const button = rows[i].querySelector("button.play");
-      if (!button) {
-        durations.push(-2);
-        continue;
-      }
+      if (!button) return -2;
       button.click();
       const audio = rows[i].querySelector("audio");
-      durations.push(
-        await new Promise((resolve) => {
-          if (audio.readyState >= 1) resolve(audio.duration);
-          audio.addEventListener("loadedmetadata", () => resolve(audio.duration));
-          audio.addEventListener("error", () => resolve(-1));
-        }),
-      );
-    }
+      return new Promise((resolve) => {
+        if (audio.readyState >= 1) resolve(audio.duration);
+        audio.addEventListener("loadedmetadata", () => resolve(audio.duration));
+        audio.addEventListener("error", () => resolve(-1));
+      });
+    };
+    const durations = [];
+    for (let k = 0; k < indexes.length; k += 4)
+      durations.push(...(await Promise.all(indexes.slice(k, k + 4).map(play))));
     return durations;
   }, indexes);
 }
@@ -113,44 +139,61 @@ function waitForRows(page, n) {
 // .zip then brings every file).
 async function checkRows(page, cases, downloads = cases.length) {
   await waitForRows(page, cases.length);
+  step(`${cases.length} rows done`);
   const texts = await rowTexts(page);
   check(texts.length === cases.length, `${cases.length} rows`);
   const playing = [];
+  await commandLineAll(cases);
   for (let i = 0; i < cases.length; i++) {
     const c = cases[i];
     const row = texts[i];
-    const expected = commandLine(c.cliName || c.name, c.bytes);
-    c.expected = expected;
+    const { expected } = c;
     check(row.input === c.name, `row ${i} is ${c.name}`);
-    if (process.env.QUARNEL_TEST_VERBOSE) console.log(c.name, expected.status, JSON.stringify(expected.out + expected.err));
+    if (process.env.QUARNEL_TEST_VERBOSE)
+      console.log(c.name, expected.status, JSON.stringify(expected.out + expected.err));
     if (expected.status !== 0) {
-      check(row.message + "\n" === expected.err, `${c.name}: message ${JSON.stringify(row.message)} is the command line's ${JSON.stringify(expected.err)}`);
+      check(
+        row.message + "\n" === expected.err,
+        `${c.name}: message ${JSON.stringify(row.message)} is the command line's ${JSON.stringify(expected.err)}`,
+      );
       check(row.players === 0, `${c.name}: no player or link after a failure`);
       check(row.output === null, `${c.name}: no output name after a failure`);
       continue;
     }
     check(row.output === expected.outName, `${c.name}: output name ${expected.outName}`);
-    check(row.summary + "\n" === expected.out, `${c.name}: summary ${JSON.stringify(row.summary)} is the command line's ${JSON.stringify(expected.out)}`);
+    check(
+      row.summary + "\n" === expected.out,
+      `${c.name}: summary ${JSON.stringify(row.summary)} is the command line's ${JSON.stringify(expected.out)}`,
+    );
     check(row.download === basename(expected.outName), `${c.name}: download="${basename(expected.outName)}"`);
     check(row.href.startsWith("blob:"), `${c.name}: the link is to the WAVE Blob`);
     if (i < downloads) {
       const link = page.locator(".row").nth(i).locator("a[download]");
       const [download] = await Promise.all([page.waitForEvent("download", { timeout: 20000 }), link.click()]);
       const saved = readFileSync(await download.path());
-      check(expected.wave !== null && Buffer.compare(saved, expected.wave) === 0, `${c.name}: the downloaded WAVE file is the command line's, byte for byte (${saved.length} and ${expected.wave && expected.wave.length} bytes)`);
+      check(
+        expected.wave !== null && Buffer.compare(saved, expected.wave) === 0,
+        `${c.name}: the downloaded WAVE file is the command line's, byte for byte (${saved.length} and ${expected.wave && expected.wave.length} bytes)`,
+      );
     }
     for (const note of c.notes || []) check(row.notes.includes(note), `${c.name}: a note says "${note}"`);
-    for (const note of c.nameNotes || []) check((row.nameNote || "").includes(note), `${c.name}: its name's note says "${note}"`);
+    for (const note of c.nameNotes || [])
+      check((row.nameNote || "").includes(note), `${c.name}: its name's note says "${note}"`);
     if (!c.nameNotes) check(row.nameNote === null, `${c.name}: no note on its name`);
     if (c.plays) playing.push(i);
   }
+  step("rows compared");
   // The player's duration: the summary's sample count over its rate.
   const durations = await playRows(page, playing);
   playing.forEach((i, k) => {
     const { out } = cases[i].expected;
     const [, rate, samples] = out.match(/ (\d+)Hz, \d+ bits, (\d+) samples/).map(Number);
-    check(Math.abs(durations[k] - samples / rate) <= 2 / rate, `${cases[i].name}: the player's duration ${durations[k]} s is ${samples / rate} s`);
+    check(
+      Math.abs(durations[k] - samples / rate) <= 2 / rate,
+      `${cases[i].name}: the player's duration ${durations[k]} s is ${samples / rate} s`,
+    );
   });
+  step("players played");
   return texts;
 }
 
@@ -160,7 +203,8 @@ async function dropFromDisk(page, cdp, paths) {
   const box = await page.locator("#drop").boundingBox();
   const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   const data = { items: [], files: paths, dragOperationsMask: 1 };
-  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  for (const type of ["dragEnter", "dragOver", "drop"])
+    await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
 }
 
 const byPath = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
@@ -192,12 +236,24 @@ for (let i = 0; i < 40; i++) {
   if (declared > size) notes.push("only");
   if (declared < size) notes.push("never play the rest");
   const nameNotes = i === 7 ? ["reads folder/noext.SAM instead"] : undefined;
-  many.push({ name, bytes: sample(width, rate, randomBytes(size), declared), notes, nameNotes, plays: width === 8 && rate > 0 && declared === size });
+  many.push({
+    name,
+    bytes: sample(width, rate, randomBytes(size), declared),
+    notes,
+    nameNotes,
+    plays: width === 8 && rate > 0 && declared === size,
+  });
 }
 many.push({ name: "short.sam", bytes: Buffer.from("ZEV") });
 // A name the command line refuses as its input; the page converts it as the
 // command line converts the same bytes under another name.
-many.push({ name: "loud.WAV", cliName: "folder/loud.sam", bytes: sample(8, 8000, randomBytes(300)), nameNotes: ["refuses folder/loud.WAV"], plays: true });
+many.push({
+  name: "loud.WAV",
+  cliName: "folder/loud.sam",
+  bytes: sample(8, 8000, randomBytes(300)),
+  nameNotes: ["refuses folder/loud.WAV"],
+  plays: true,
+});
 
 const files = join(work, "files");
 mkdirSync(files);
@@ -212,12 +268,19 @@ try {
   page.on("pageerror", (e) => check(false, `no error in the page: ${e.message}`));
   await page.addInitScript(() => {
     window.violations = [];
-    document.addEventListener("securitypolicyviolation", (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.violations.push(`${e.violatedDirective} ${e.blockedURI}`),
+    );
     window.longTasks = [];
-    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration))).observe({
+      type: "longtask",
+    });
   });
   await page.goto(pageUrl);
-  check((await page.locator("#offline").innerText()).includes("it makes no network request"), "the page says it makes no network request");
+  check(
+    (await page.locator("#offline").innerText()).includes("it makes no network request"),
+    "the page says it makes no network request",
+  );
 
   // Files of another name, since setInputFiles names them by their paths;
   // picked in another order than their names', and listed in theirs.
@@ -230,7 +293,13 @@ try {
   const firstTexts = await checkRows(page, first);
   const long = firstTexts[first.findIndex((c) => c.name === "long.sam")];
   check(
-    (await page.locator(".row").nth(first.findIndex((c) => c.name === "long.sam")).locator(".figures").innerText()).includes("3:22:54 (12,174.000 s)"),
+    (
+      await page
+        .locator(".row")
+        .nth(first.findIndex((c) => c.name === "long.sam"))
+        .locator(".figures")
+        .innerText()
+    ).includes("3:22:54 (12,174.000 s)"),
     `long.sam: the duration reads 3:22:54 (${long && long.summary})`,
   );
   // The picture the README shows: the picker and the first rows.
@@ -239,13 +308,19 @@ try {
 
   // Readable at 200 % zoom: at half the width nothing runs off to the side.
   await page.setViewportSize({ width: 500, height: 900 });
-  check(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth), "nothing overflows at 200 % zoom");
+  check(
+    await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth),
+    "nothing overflows at 200 % zoom",
+  );
   await page.setViewportSize({ width: 1000, height: 900 });
 
   // Clear leaves the focus on a control.
   await page.focus("#clear");
   await page.keyboard.press("Enter");
-  check(await page.evaluate(() => document.activeElement.id === "pick-files"), "after Clear, the focus is on the file picker");
+  check(
+    await page.evaluate(() => document.activeElement.id === "pick-files"),
+    "after Clear, the focus is on the file picker",
+  );
 
   // Files that went away or changed after they were picked, behind a large
   // one, so that they are read only after the disk has changed.
@@ -261,7 +336,11 @@ try {
   await waitForRows(page, 3);
   const changed = await rowTexts(page);
   check(changed[0].summary !== null, "the large file before them converts");
-  for (const i of [1, 2]) check((changed[i].readError || "").includes("can no longer be read as it was picked"), `${changed[i].input}: says it can no longer be read as it was picked (${changed[i].message})`);
+  for (const i of [1, 2])
+    check(
+      (changed[i].readError || "").includes("can no longer be read as it was picked"),
+      `${changed[i].input}: says it can no longer be read as it was picked (${changed[i].message})`,
+    );
   await page.click("#clear");
 
   // A file and a folder dropped from disk, through the browser's own drag events.
@@ -287,15 +366,29 @@ try {
   // focus stays on the button.
   await page.focus("#download-all");
   const [zipDownload] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
-  check(await page.evaluate(() => document.activeElement.id === "download-all"), "after Download all, the focus stays on it");
+  check(
+    await page.evaluate(() => document.activeElement.id === "download-all"),
+    "after Download all, the focus stays on it",
+  );
   const unzipped = join(work, "unzipped");
   execFileSync("unzip", ["-q", await zipDownload.path(), "-d", unzipped]);
-  const expectedEntries = foldered.filter((c) => c.expected.status === 0).map((c) => c.expected.outName).sort();
-  const entries = readdirSync(join(unzipped, "folder")).map((n) => `folder/${n}`).sort();
-  check(JSON.stringify(entries) === JSON.stringify(expectedEntries), `the .zip holds ${expectedEntries.length} WAVE files: ${entries.join(" ")}`);
+  const expectedEntries = foldered
+    .filter((c) => c.expected.status === 0)
+    .map((c) => c.expected.outName)
+    .sort();
+  const entries = readdirSync(join(unzipped, "folder"))
+    .map((n) => `folder/${n}`)
+    .sort();
+  check(
+    JSON.stringify(entries) === JSON.stringify(expectedEntries),
+    `the .zip holds ${expectedEntries.length} WAVE files: ${entries.join(" ")}`,
+  );
   for (const c of foldered)
     if (c.expected.status === 0)
-      check(Buffer.compare(readFileSync(join(unzipped, c.expected.outName)), c.expected.wave) === 0, `${c.name}: the .zip's WAVE file is the command line's`);
+      check(
+        Buffer.compare(readFileSync(join(unzipped, c.expected.outName)), c.expected.wave) === 0,
+        `${c.name}: the .zip's WAVE file is the command line's`,
+      );
   await page.click("#clear");
 
   // Two thousand files dropped at once, as one folder: every one converts
@@ -313,21 +406,35 @@ try {
   await page.evaluate(() => (window.longTasks.length = 0));
   await dropFromDisk(page, cdp, [thousands]);
   // The status is visible all along and counts up.
-  await page.waitForFunction(() => /^Converting: \d+ of 2000 done\.$/.test(document.getElementById("status").textContent), null, { timeout: 60000, polling: 20 });
+  await page.waitForFunction(
+    () => /^Converting: \d+ of 2000 done\.$/.test(document.getElementById("status").textContent),
+    null,
+    { timeout: 60000, polling: 20 },
+  );
   await checkRows(page, crowd, 3);
   const longest = Math.max(0, ...(await page.evaluate(() => window.longTasks)));
   console.log(`2000 files: the longest main-thread task took ${longest.toFixed(0)} ms`);
   check(longest <= 200, `2000 files: no main-thread task over 200 ms (the longest took ${longest.toFixed(0)} ms)`);
-  check(await page.evaluate(() => document.querySelectorAll("audio").length <= 4), "2000 files: no more than a few players at once");
-  const [crowdZip] = await Promise.all([page.waitForEvent("download", { timeout: 120000 }), page.click("#download-all")]);
+  check(
+    await page.evaluate(() => document.querySelectorAll("audio").length <= 4),
+    "2000 files: no more than a few players at once",
+  );
+  const [crowdZip] = await Promise.all([
+    page.waitForEvent("download", { timeout: 120000 }),
+    page.click("#download-all"),
+  ]);
   const crowdDir = join(work, "crowd");
   execFileSync("unzip", ["-q", await crowdZip.path(), "-d", crowdDir]);
   check(readdirSync(join(crowdDir, "thousands")).length === crowd.length, "2000 files: the .zip holds them all");
   let same = 0;
-  for (const c of crowd) if (Buffer.compare(readFileSync(join(crowdDir, c.expected.outName)), c.expected.wave) === 0) same++;
+  for (const c of crowd)
+    if (Buffer.compare(readFileSync(join(crowdDir, c.expected.outName)), c.expected.wave) === 0) same++;
   check(same === crowd.length, `2000 files: ${same} of the .zip's WAVE files are the command line's`);
 
-  check((await page.evaluate(() => window.violations)).length === 0, `no Content-Security-Policy violation: ${await page.evaluate(() => window.violations.join(", "))}`);
+  check(
+    (await page.evaluate(() => window.violations)).length === 0,
+    `no Content-Security-Policy violation: ${await page.evaluate(() => window.violations.join(", "))}`,
+  );
   const left = requests.filter((u) => u !== pageUrl && !u.startsWith("blob:null/"));
   check(left.length === 0, `no request left the page: ${left.join(" ")}`);
   check(requests.includes(pageUrl), "the page itself was seen as a request, so requests are recorded");
