@@ -31,12 +31,12 @@ const clear = document.getElementById("clear");
 
 let nextId = 0;
 const rows = new Map(); // id -> row state, in the order of the list
-const unbuilt = []; // rows whose elements are still to be made
+const queued = []; // files picked or dropped whose rows are still to be made
 const counts = { pending: 0, converted: 0, failed: 0 };
 let zipping = false;
 
-// Rows are made this many at a time, one batch a task, so that the page
-// keeps answering while thousands come in.
+// Rows are made, and files handed to the worker, this many at a time, one
+// batch a task, so that the page keeps answering while thousands come in.
 const rowsPerBatch = 100;
 // At most this many players at once: the browser has room for a limited
 // number of media players in one page.
@@ -59,13 +59,13 @@ function plural(n, one, many) {
 }
 
 function showStatus() {
-  const all = rows.size;
+  const all = rows.size + queued.length;
   const done = counts.converted + counts.failed;
   if (zipping) statusLine.textContent = "Making the .zip…";
   else if (all === 0) statusLine.textContent = "No files yet.";
   else if (counts.pending > 0) statusLine.textContent = `Converting: ${done} of ${all} done.`;
   else
-    statusLine.textContent = `${plural(all, "file", "files")}: ${counts.converted} converted, ${counts.failed} failed.`;
+    statusLine.textContent = `${plural(all, "file", "files")}: ${counts.converted.toLocaleString("en")} converted, ${counts.failed.toLocaleString("en")} failed.`;
   downloadAll.disabled = counts.pending > 0 || counts.converted === 0;
   // Not disabled while zipping, so that it keeps the focus.
   downloadAll.setAttribute("aria-disabled", String(zipping));
@@ -84,43 +84,41 @@ function nameNote(name, opened, output) {
 // Adds one batch of files, in the order of their paths. `name` is the file's
 // name, or its path below the folder that was picked or dropped: what one
 // would type after `quarnel` in the folder above.
-async function addFiles(found) {
-  const nameOf = await namer;
+function addFiles(found) {
   const sorted = [...found].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-  for (const { file, name } of sorted) {
-    const id = nextId++;
-    const { opened, output } = nameOf(name);
-    const row = { id, file, name, output, note: nameNote(name, opened, output), li: null, result: null };
-    rows.set(id, row);
-    unbuilt.push(row);
-    counts.pending++;
-    worker.postMessage({ type: "convert", id, file, name });
-  }
-  if (unbuilt.length === sorted.length) buildRows();
+  const idle = queued.length === 0;
+  queued.push(...sorted);
+  counts.pending += sorted.length;
+  if (idle && sorted.length) namer.then(takeBatch);
   showStatus();
 }
 
-function buildRows() {
+// Takes the next files of the queue: names them, hands them to the worker
+// and makes their rows, then leaves the rest to a later task.
+function takeBatch(nameOf) {
   const fragment = document.createDocumentFragment();
-  for (const row of unbuilt.splice(0, rowsPerBatch)) {
-    if (!rows.has(row.id)) continue; // cleared meanwhile
-    row.li = element("li", { class: "row", id: `row-${row.id}` });
-    row.heading = element("h3");
-    row.heading.append(element("span", { class: "input" }, row.name));
-    row.arrow = [document.createTextNode(" → "), element("span", { class: "output" }, row.output)];
-    row.heading.append(...row.arrow);
-    row.li.append(row.heading);
+  for (const { file, name } of queued.splice(0, rowsPerBatch)) {
+    const id = nextId++;
+    const { opened, output } = nameOf(name);
+    const row = { id, file, name, output, note: nameNote(name, opened, output), result: null };
+    rows.set(id, row);
+    worker.postMessage({ type: "convert", id, file, name });
+    row.li = element("li", { class: "row", id: `row-${id}` });
+    const heading = element("h3");
+    heading.append(element("span", { class: "input" }, name));
+    row.arrow = [document.createTextNode(" → "), element("span", { class: "output" }, output)];
+    heading.append(...row.arrow);
+    row.li.append(heading);
     if (row.note) row.li.append(element("p", { class: "name-note" }, row.note));
-    if (row.result) showResult(row);
-    else if (row.done !== undefined) showProgress(row);
     fragment.append(row.li);
   }
   rowsList.append(fragment);
-  if (unbuilt.length) setTimeout(buildRows, 0);
+  showStatus();
+  if (queued.length) setTimeout(() => takeBatch(nameOf), 0);
 }
 
 function showProgress(row) {
-  if (!row.li || row.result) return;
+  if (row.result) return;
   if (!row.progress) {
     row.progress = element("progress", {
       max: String(Math.max(row.file.size, 1)),
@@ -216,7 +214,7 @@ function finish(m) {
     row.wave = m.wave;
     row.url = URL.createObjectURL(m.wave);
   }
-  if (row.li) showResult(row);
+  showResult(row);
   showStatus();
 }
 
@@ -282,26 +280,26 @@ function showResult(row) {
   li.classList.add("done");
 }
 
+// The play button stays, and keeps the focus; its player comes beside it.
 function playButton(row) {
   const button = element("button", { type: "button", class: "play" }, `Play ${baseName(row.output)}`);
   button.addEventListener("click", () => {
-    const audio = makePlayer(row);
-    audio.focus({ preventScroll: true }); // where the button was, so already in view
+    const audio = row.audio || makePlayer(row, button);
     audio.play().catch(() => {}); // a player that cannot start still shows why
   });
   return button;
 }
 
-// Puts a player in the row's place of its play button, and takes the
-// oldest player back to its button when there are too many.
-function makePlayer(row) {
+// Makes the row's player, and takes the oldest player away when there are
+// too many.
+function makePlayer(row, button) {
   const audio = element("audio", {
     controls: "",
     preload: "metadata",
     src: row.url,
     "aria-label": `Play ${row.output}`,
   });
-  row.media.firstChild.replaceWith(audio);
+  button.after(audio);
   row.audio = audio;
   players.push(row);
   while (players.length > maxPlayers) dropPlayer(players.shift());
@@ -313,7 +311,7 @@ function dropPlayer(row) {
   row.audio.pause();
   row.audio.removeAttribute("src");
   row.audio.load(); // frees the browser's player now, not when collected
-  if (row.audio.isConnected) row.audio.replaceWith(playButton(row));
+  row.audio.remove();
   row.audio = null;
 }
 
@@ -487,7 +485,7 @@ clear.addEventListener("click", () => {
   }
   players.length = 0;
   rows.clear();
-  unbuilt.length = 0;
+  queued.length = 0;
   counts.pending = counts.converted = counts.failed = 0;
   rowsList.replaceChildren();
   notices.replaceChildren();

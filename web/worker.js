@@ -15,6 +15,15 @@ const readAhead = 16 << 20;
 const utf8 = new TextEncoder();
 const text = new TextDecoder();
 
+// Where writes smaller than this wait to become one Blob.
+const gather = new Uint8Array(64 << 10);
+
+// Makes a Blob of the small writes gathered so far.
+function flush() {
+  if (job.held > 0) job.parts.push(new Blob([gather.subarray(0, job.held)]));
+  job.held = 0;
+}
+
 function bytes(ptr, size) {
   return new Uint8Array(core.memory.buffer, ptr, size);
 }
@@ -42,8 +51,15 @@ const imports = {
       return n;
     },
     write(ptr, size) {
-      // The Blob keeps a copy of its own; the core's block is reused.
-      job.parts.push(new Blob([bytes(ptr, size)]));
+      // A Blob keeps a copy of its own, so the core's block is taken as it
+      // stands; the header's small pieces, and small files, are gathered
+      // first, since every Blob costs a trip to the browser.
+      if (job.held + size > gather.length) flush();
+      if (size >= gather.length) job.parts.push(new Blob([bytes(ptr, size)]));
+      else {
+        gather.set(bytes(ptr, size), job.held);
+        job.held += size;
+      }
       return 1;
     },
     print(stream, ptr, size) {
@@ -66,6 +82,7 @@ function convert(id, file, name) {
     position: 0,
     ahead: new Uint8Array(0),
     parts: [],
+    held: 0,
     printed: { out: "", err: "" },
     readError: null,
   };
@@ -86,6 +103,7 @@ function convert(id, file, name) {
     low[c] = core.quarnel_waveform(c, 0);
     high[c] = core.quarnel_waveform(c, 1);
   }
+  flush();
   const wave = new Blob(job.parts, { type: "audio/wav" });
   const { printed, readError } = job;
   job = null;

@@ -2,7 +2,7 @@
 // every row's summary line or message, every downloaded WAVE file byte for
 // byte, the player's duration, the .zip's contents, and that nothing left
 // the page. usage: node browser_test.mjs quarnel.html path/to/quarnel chromium
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -36,45 +36,39 @@ function sample(width, rate, data, declared = data.length) {
   return Buffer.concat([h, data]);
 }
 
-// What `quarnel NAME` does, run in a folder of its own that holds the file
-// under the name the command line opens (NAME, or NAME.SAM without an
-// extension): its output lines and the WAVE file it wrote.
-async function commandLine(name, bytes) {
-  const dir = mkdtempSync(join(work, "cli-"));
-  const opened = /\.[^/]*$/.test(name) ? name : `${name}.SAM`;
-  mkdirSync(dirname(join(dir, opened)), { recursive: true });
-  writeFileSync(join(dir, opened), bytes);
-  const run = await new Promise((resolve) => {
-    const child = spawn(cli, [name], { cwd: dir });
-    const out = [];
-    const err = [];
-    child.stdout.on("data", (d) => out.push(d));
-    child.stderr.on("data", (d) => err.push(d));
-    child.on("close", (status) =>
-      resolve({ status, stdout: Buffer.concat(out).toString("latin1"), stderr: Buffer.concat(err).toString("latin1") }),
-    );
+// What `quarnel NAME` does for each case (NAME its cliName or name), each
+// run in a folder of its own that holds the file under the name the command
+// line opens (NAME, or NAME.SAM without an extension): its output lines and
+// the WAVE file it wrote, as `expected`. One shell runs them all, since a
+// process started from here costs ten times one started by the shell.
+function commandLineAll(cases) {
+  const batch = mkdtempSync(join(work, "cli-"));
+  const args = [];
+  cases.forEach((c, i) => {
+    const name = c.cliName || c.name;
+    const opened = /\.[^/]*$/.test(name) ? name : `${name}.SAM`;
+    const dir = join(batch, String(i));
+    mkdirSync(dirname(join(dir, opened)), { recursive: true });
+    writeFileSync(join(dir, opened), c.bytes);
+    args.push(dir, name);
   });
-  const outName = opened.replace(/\.[^./]*$/, ".WAV");
-  let wave = null;
-  try {
-    wave = readFileSync(join(dir, outName));
-  } catch {
-    // none was written
-  }
-  rmSync(dir, { recursive: true, force: true });
-  return { status: run.status, out: run.stdout, err: run.stderr, outName, wave };
-}
-
-// The command line over every case, a few at a time.
-async function commandLineAll(cases) {
-  let next = 0;
-  const worker = async () => {
-    while (next < cases.length) {
-      const c = cases[next++];
-      c.expected = await commandLine(c.cliName || c.name, c.bytes);
+  const script =
+    'q=$1; shift; while [ $# -gt 0 ]; do (cd "$1" && "$q" "$2" >../$(basename "$1").out 2>../$(basename "$1").err; echo $? >../$(basename "$1").status); shift 2; done';
+  execFileSync("sh", ["-c", script, "sh", cli, ...args]);
+  cases.forEach((c, i) => {
+    const name = c.cliName || c.name;
+    const opened = /\.[^/]*$/.test(name) ? name : `${name}.SAM`;
+    const outName = opened.replace(/\.[^./]*$/, ".WAV");
+    const read = (suffix) => readFileSync(join(batch, `${i}.${suffix}`), "latin1");
+    let wave = null;
+    try {
+      wave = readFileSync(join(batch, String(i), outName));
+    } catch {
+      // none was written
     }
-  };
-  await Promise.all([1, 2, 3, 4].map(worker));
+    c.expected = { status: Number(read("status")), out: read("out"), err: read("err"), outName, wave };
+  });
+  rmSync(batch, { recursive: true, force: true });
 }
 
 // Every row's texts at once, in the order of the list.
@@ -143,7 +137,7 @@ async function checkRows(page, cases, downloads = cases.length) {
   const texts = await rowTexts(page);
   check(texts.length === cases.length, `${cases.length} rows`);
   const playing = [];
-  await commandLineAll(cases);
+  commandLineAll(cases);
   for (let i = 0; i < cases.length; i++) {
     const c = cases[i];
     const row = texts[i];
