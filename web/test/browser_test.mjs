@@ -337,6 +337,21 @@ try {
     );
   await page.click("#clear");
 
+  // A dropped file that the browser gives neither a handle nor a readable
+  // entry for: the File itself is converted.
+  const synthetic = { name: "synthetic.sam", bytes: tone, plays: true };
+  const transfer = await page.evaluateHandle(
+    (bytes) => {
+      const t = new DataTransfer();
+      t.items.add(new File([new Uint8Array(bytes)], "synthetic.sam"));
+      return t;
+    },
+    [...tone],
+  );
+  await page.dispatchEvent("#drop", "drop", { dataTransfer: transfer });
+  await checkRows(page, [synthetic]);
+  await page.click("#clear");
+
   // A file and a folder dropped from disk, through the browser's own drag events.
   const dropped = { name: "dropped.sam", bytes: tone, plays: true };
   writeFileSync(join(files, dropped.name), tone);
