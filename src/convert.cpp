@@ -79,12 +79,15 @@ std::optional<Failure> transfer(Source& in, Sink& out, bool two_byte, std::size_
 // those sizes.
 std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::size_t block_size)
 {
+    summary = Summary{};
     if (const std::optional<Failure> f = read_magic(in))
         return f;
+    summary.header_fields = 1;
     const std::optional<FourBytes> length = read_field(in);
     if (!length)
         return Failure::end_of_file;
     summary.declared_length = load_le32(*length);
+    summary.header_fields = 2;
 
     // 36 counts the header bytes after the RIFF size field; sizes wrap at 32 bits.
     const std::uint32_t riff_size = summary.declared_length + 36u;
@@ -101,6 +104,7 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::siz
     if (!rate)
         return Failure::end_of_file;
     summary.rate = load_le32(*rate);
+    summary.header_fields = 3;
     if (!put(out, *rate))
         return Failure::write_error;
 
@@ -108,6 +112,7 @@ std::optional<Failure> convert(Source& in, Sink& out, Summary& summary, std::siz
     if (!width_field)
         return Failure::end_of_file;
     summary.width = (*width_field)[0];
+    summary.header_fields = 4;
     const bool two_byte = two_byte_samples(summary.width);
     const std::uint32_t byte_rate = two_byte ? summary.rate * 2u : summary.rate;
     const std::uint16_t block_align = two_byte ? 2 : 1;
@@ -144,6 +149,12 @@ std::string summary_line(std::string_view name, const Summary& s)
 int convert_and_report(Source& in, Sink& out, std::string_view output_name, Console& console, std::size_t block_size)
 {
     Summary summary;
+    return convert_and_report(in, out, output_name, console, summary, block_size);
+}
+
+int convert_and_report(Source& in, Sink& out, std::string_view output_name, Console& console, Summary& summary,
+                       std::size_t block_size)
+{
     if (const std::optional<Failure> f = convert(in, out, summary, block_size))
         return report(console, *f);
     console.out(summary_line(output_name, summary));

@@ -174,6 +174,51 @@ TEST(Conversion, ConvertAloneNeitherPrintsNorCloses)
     EXPECT_EQ(cut_out.bytes().size(), 28u);
 }
 
+// The run hands back the summary as far as the header got, whatever ends
+// it: a cut anywhere in the header, a wrong magic, a failing write or read.
+TEST(Conversion, TheRunHandsBackHowFarTheHeaderGot)
+{
+    const Bytes whole = sample_file(16, 22050, 6, {1, 2, 3, 4});
+    for (std::size_t size = 0; size <= whole.size(); ++size) {
+        MemorySource in{Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size))};
+        MemorySink out;
+        StringConsole console;
+        Summary summary{.rate = 1, .width = 1, .declared_length = 1, .header_fields = 9};
+        const int status = convert_and_report(in, out, "BOOM.WAV", console, summary);
+        const std::uint8_t fields = size < 4 ? 0 : size < 8 ? 1 : size < 12 ? 2 : size < 16 ? 3 : 4;
+        EXPECT_EQ(status, size < 16 ? 1 : 0) << size;
+        EXPECT_EQ(summary.header_fields, fields) << size;
+        EXPECT_EQ(summary.declared_length, fields >= 2 ? 6u : 0u) << size;
+        EXPECT_EQ(summary.rate, fields >= 3 ? 22050u : 0u) << size;
+        EXPECT_EQ(summary.width, fields >= 4 ? 16u : 0u) << size;
+    }
+
+    Bytes wrong = whole;
+    wrong[3] = 'A';
+    MemorySource wrong_in{wrong};
+    MemorySink wrong_out;
+    StringConsole console;
+    Summary summary;
+    EXPECT_EQ(convert_and_report(wrong_in, wrong_out, "BOOM.WAV", console, summary), 1);
+    EXPECT_EQ(summary.header_fields, 0u);
+
+    struct Case {
+        FaultPlan plan;
+        std::uint8_t fields;
+    };
+    for (const Case& c :
+         {Case{{.write_fails_at = 0}, 2}, Case{{.write_fails_at = 24}, 3}, Case{{.write_fails_at = 44}, 4},
+          Case{{.read_fails_at = 17}, 4}, Case{{.close_fails = true}, 4}}) {
+        MemorySource in{whole, c.plan};
+        MemorySink out{c.plan};
+        StringConsole report;
+        Summary s;
+        EXPECT_EQ(convert_and_report(in, out, "BOOM.WAV", report, s, 2), 1);
+        EXPECT_EQ(s.header_fields, c.fields);
+        EXPECT_EQ(s.rate, c.fields >= 3 ? 22050u : 0u);
+    }
+}
+
 TEST(Conversion, NameLongerThanTheColumnIsPrintedWhole)
 {
     MemorySource in{sample_file(8, 800, 0, {})};

@@ -1,7 +1,7 @@
 // The page's worker: runs the conversion core, compiled to WebAssembly, on
 // one File at a time. The core asks for the next bytes of the file, read
-// here synchronously a few MiB at a time; the blocks of the WAVE file it
-// writes become Blobs of a few MiB each, so that the WAVE file is a Blob of
+// here synchronously 16 MiB at a time; each block of the WAVE file it
+// writes becomes a Blob of its own, so that the WAVE file is a Blob of
 // blocks and no copy of it stays in this worker's memory.
 "use strict";
 
@@ -9,12 +9,20 @@ let core = null; // the module's exports
 let job = null; // the conversion under way
 
 const reader = new FileReaderSync();
-// The File is read, and the WAVE file kept, in pieces of this size: each
-// read and each Blob costs a trip to the browser, so they are few, and
-// memory stays the output's own Blobs and two such pieces.
-const readAhead = 4 << 20;
+// Each read of the File costs a trip to the browser, so they are few; memory
+// stays one such piece and the core's block.
+const readAhead = 16 << 20;
 const utf8 = new TextEncoder();
 const text = new TextDecoder();
+
+// Where writes smaller than this wait to become one Blob.
+const gather = new Uint8Array(64 << 10);
+
+// Makes a Blob of the small writes gathered so far.
+function flush() {
+  if (job.held > 0) job.parts.push(new Blob([gather.subarray(0, job.held)]));
+  job.held = 0;
+}
 
 function bytes(ptr, size) {
   return new Uint8Array(core.memory.buffer, ptr, size);
@@ -29,7 +37,10 @@ const imports = {
         try {
           job.ahead = new Uint8Array(reader.readAsArrayBuffer(job.file.slice(job.position, end)));
         } catch (e) {
-          return -1; // the file went away, or the browser could not read it
+          // Removed, or changed since it was picked: the browser no longer
+          // reads it as it was.
+          job.readError = e.name;
+          return -1;
         }
         job.position = end;
         postMessage({ type: "progress", id: job.id, done: job.position, total: job.file.size });
@@ -40,10 +51,13 @@ const imports = {
       return n;
     },
     write(ptr, size) {
-      if (job.held + size > job.pending.length) flush();
-      if (size > job.pending.length) job.parts.push(new Blob([bytes(ptr, size).slice()]));
+      // A Blob keeps a copy of its own, so the core's block is taken as it
+      // stands; the header's small pieces, and small files, are gathered
+      // first, since every Blob costs a trip to the browser.
+      if (job.held + size > gather.length) flush();
+      if (size >= gather.length) job.parts.push(new Blob([bytes(ptr, size)]));
       else {
-        job.pending.set(bytes(ptr, size), job.held);
+        gather.set(bytes(ptr, size), job.held);
         job.held += size;
       }
       return 1;
@@ -54,29 +68,34 @@ const imports = {
   },
 };
 
-// Makes a Blob of the WAVE bytes held so far.
-function flush() {
-  if (job.held > 0) job.parts.push(new Blob([job.pending.slice(0, job.held)]));
-  job.held = 0;
-}
-
 // Puts `name` into the core's name buffer.
 function setName(name) {
   const encoded = utf8.encode(name);
   bytes(core.quarnel_name_buffer(encoded.length), encoded.length).set(encoded);
 }
 
-const figureNames = ["hasHeader", "declaredLength", "rate", "width", "bytesPerSample", "dataLength", "dataLengthHigh"];
-
 function convert(id, file, name) {
   const started = performance.now();
-  job = { id, file, position: 0, ahead: new Uint8Array(0), parts: [], pending: new Uint8Array(readAhead), held: 0, printed: { out: "", err: "" } };
+  job = {
+    id,
+    file,
+    position: 0,
+    ahead: new Uint8Array(0),
+    parts: [],
+    held: 0,
+    printed: { out: "", err: "" },
+    readError: null,
+  };
   setName(name);
   const status = core.quarnel_convert(file.size);
-  const figures = {};
-  figureNames.forEach((key, i) => (figures[key] = core.quarnel_figure(i)));
-  figures.dataLength += figures.dataLengthHigh * 2 ** 32;
-  delete figures.dataLengthHigh;
+  const figures = {
+    hasHeader: core.quarnel_header_complete() === 1,
+    declaredLength: core.quarnel_declared_length(),
+    rate: core.quarnel_rate(),
+    width: core.quarnel_width(),
+    bytesPerSample: core.quarnel_bytes_per_sample(),
+    dataLength: core.quarnel_data_length(),
+  };
   const columns = core.quarnel_waveform_columns();
   const low = new Int16Array(columns);
   const high = new Int16Array(columns);
@@ -86,7 +105,7 @@ function convert(id, file, name) {
   }
   flush();
   const wave = new Blob(job.parts, { type: "audio/wav" });
-  const printed = job.printed;
+  const { printed, readError } = job;
   job = null;
   postMessage({
     type: "done",
@@ -94,6 +113,7 @@ function convert(id, file, name) {
     status,
     out: printed.out,
     err: printed.err,
+    readError,
     figures,
     waveform: { low, high },
     wave,
