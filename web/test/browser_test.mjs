@@ -412,6 +412,19 @@ try {
     crowd.push({ name: `thousands/${name}`, bytes, plays: true });
   }
   crowd.sort((a, b) => byPath(a.name, b.name));
+  // The observer must see a task it is shown, or its silence below means
+  // nothing: one of the page's own tasks (a script run from outside is not).
+  await page.evaluate(() =>
+    setTimeout(() => {
+      const start = performance.now();
+      while (performance.now() - start < 120);
+    }),
+  );
+  await page.waitForFunction(() => window.longTasks.some((d) => d >= 120), null, { timeout: 5000 }).catch(() => {});
+  check(
+    await page.evaluate(() => window.longTasks.some((d) => d >= 120)),
+    "the long-task observer sees a task of 120 ms made to test it",
+  );
   await page.evaluate(() => (window.longTasks.length = 0));
   await dropFromDisk(page, cdp, [thousands]);
   // The status is visible all along and counts up.
@@ -421,8 +434,13 @@ try {
     { timeout: 60000, polling: 20 },
   );
   await checkRows(page, crowd, 3);
-  const longest = Math.max(0, ...(await page.evaluate(() => window.longTasks)));
-  console.log(`2000 files: the longest main-thread task took ${longest.toFixed(0)} ms`);
+  const longTasks = await page.evaluate(() => window.longTasks);
+  const longest = Math.max(0, ...longTasks);
+  console.log(
+    longTasks.length
+      ? `2000 files: ${longTasks.length} main-thread tasks over 50 ms, the longest ${longest.toFixed(0)} ms`
+      : "2000 files: no main-thread task over 50 ms",
+  );
   check(longest <= 200, `2000 files: no main-thread task over 200 ms (the longest took ${longest.toFixed(0)} ms)`);
   check(
     await page.evaluate(() => document.querySelectorAll("audio").length <= 4),
