@@ -446,10 +446,15 @@ try {
     await page.evaluate(() => document.querySelectorAll("audio").length <= 4),
     "2000 files: no more than a few players at once",
   );
-  const [crowdZip] = await Promise.all([
+  // Clear is off from the click on, so that it cannot empty the list under the .zip.
+  const [crowdZip, clearWhileZipping] = await Promise.all([
     page.waitForEvent("download", { timeout: 120000 }),
-    page.click("#download-all"),
+    page.evaluate(() => {
+      document.getElementById("download-all").click();
+      return document.getElementById("clear").disabled;
+    }),
   ]);
+  check(clearWhileZipping, "2000 files: Clear is disabled while the .zip is made");
   const crowdDir = join(work, "crowd");
   execFileSync("unzip", ["-q", await crowdZip.path(), "-d", crowdDir]);
   check(readdirSync(join(crowdDir, "thousands")).length === crowd.length, "2000 files: the .zip holds them all");
