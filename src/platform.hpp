@@ -45,7 +45,8 @@ std::vector<std::string> arguments(int argc, char* argv[]);
 #endif
 
 // Writes text to standard output or error: a Windows console shows it in
-// any script; elsewhere the bytes go out as they are.
+// any script; elsewhere the bytes go out as they are, and a Windows text
+// stream ends the lines in CR LF.
 void write_text(std::FILE* stream, std::string_view text);
 
 } // namespace quarnel
