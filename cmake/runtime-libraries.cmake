@@ -45,8 +45,7 @@ function(quarnel_upstream_version version out)
 endfunction()
 
 set(quarnel_static OFF)
-if((QUARNEL_STATIC_RUNTIME AND NOT QUARNEL_SANITIZE AND (MINGW OR CMAKE_SYSTEM_NAME STREQUAL "Linux"))
-   OR CMAKE_EXE_LINKER_FLAGS MATCHES "-static")
+if((quarnel_static_runtime AND (MINGW OR CMAKE_SYSTEM_NAME STREQUAL "Linux")) OR CMAKE_EXE_LINKER_FLAGS MATCHES "-static")
   set(quarnel_static ON)
 endif()
 
